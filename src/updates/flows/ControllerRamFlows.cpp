@@ -27,6 +27,7 @@ constexpr int kTrevaxoLogicType = 6;
 constexpr int kTrevaxoEnterController = 'e';
 constexpr int kTrevaxoStartFirmware = 'T';
 constexpr quint32 kTrevaxoLogicVersionAddress = 0x3FFF;
+const QString kTrevaxoLogicFailure = QStringLiteral("Failed to program Trevaxo CPLD.");
 
 constexpr int kAmpbayType = 7;
 
@@ -48,9 +49,10 @@ void ReadTrevaxoLogicVersion(FirmwareFlowRun& run)
     run.Device().SetComponents(components);
 }
 
-bool FinishTrevaxo(FirmwareFlowRun& run)
+// Ends the update and lets the logger start its firmware again.
+bool FinishTrevaxo(FirmwareFlowRun& run, bool failed = false)
 {
-    run.Finish(false);
+    run.Finish(failed);
     run.Link().SendStatusCode(kTrevaxoStartFirmware);
     return true;
 }
@@ -67,6 +69,10 @@ bool UpdateCablet(FirmwareFlowRun& run)
     const bool logicDue = device.IsForced() || (run.ComponentCount() > 1 && run.Component(1).IsOutdated());
     if (logicDue) {
         run.MarkType(kCabletLogicType);
+        // Refused before the programmer goes into RAM: the device would stay
+        // in it until replugged.
+        if (!run.CanProgramLogic())
+            return run.Fail(QStringLiteral("Failed to program CPLD."));
         run.Report(0);
         if (!LoadType(run, kCabletProgrammerType))
             return run.Fail(QStringLiteral("Failed to find mfgprog firmware."));
@@ -93,6 +99,10 @@ bool UpdateCablet(FirmwareFlowRun& run)
 bool UpdateTrevaxo(FirmwareFlowRun& run)
 {
     QuarvoFirmwareDevice& device = run.Device();
+    // A forced update always writes the logic: refused before the logger
+    // gives up its firmware.
+    if (device.IsForced() && run.ComponentCount() >= 2 && !run.CanProgramLogic())
+        return run.Fail(kTrevaxoLogicFailure);
     run.Report(0);
     // The boot programmer (and the firmware, when due) must be at hand
     // before the logger gives up its firmware.
@@ -115,9 +125,14 @@ bool UpdateTrevaxo(FirmwareFlowRun& run)
                               || device.IsForced();
         if (logicDue) {
             run.MarkType(kTrevaxoLogicType);
+            // Only the configuration byte told that the logic is due: the
+            // firmware is still whole, so the logger goes back to it.
+            if (!run.CanProgramLogic()) {
+                FirmwareFlowRun::Log(kTrevaxoLogicFailure);
+                return FinishTrevaxo(run, true);
+            }
             run.Report(0);
-            if (!run.ProgramLogic(run.PathOfType(kTrevaxoLogicType), 0, 40, 80,
-                                  QStringLiteral("Failed to program Trevaxo CPLD."),
+            if (!run.ProgramLogic(run.PathOfType(kTrevaxoLogicType), 0, 40, 80, kTrevaxoLogicFailure,
                                   QStringLiteral("Failed to verify Trevaxo CPLD.")))
                 return run.Finish(true);
             logicWritten = true;

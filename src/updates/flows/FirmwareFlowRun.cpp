@@ -8,6 +8,7 @@
 #include "updates/QuarvoFirmwareDevice.h"
 #include "core/firmware/FirmwareImage.h"
 #include "updates/jam/CJam.h"
+#include "updates/jam/UnbuiltJamInterpreter.h"
 #include "updates/programmer/FirmwarePause.h"
 #include "updates/programmer/QuadrinProgrammer.h"
 #include "updates/table/FirmwareTable.h"
@@ -166,11 +167,24 @@ bool FirmwareFlowRun::RestartInBootLoader()
     return false;
 }
 
+JamInterpreter& FirmwareFlowRun::Interpreter() const
+{
+    return m_services.jamInterpreter ? *m_services.jamInterpreter : UnbuiltJamInterpreter::Instance();
+}
+
+bool FirmwareFlowRun::CanProgramLogic() const
+{
+    const QString reason = Interpreter().Unavailability();
+    if (reason.isEmpty())
+        return true;
+    Log(QStringLiteral("FirmwareFlowRun::CanProgramLogic: ") + reason);
+    return false;
+}
+
 bool FirmwareFlowRun::ProgramLogic(const QString& path, int start, int middle, int end, const QString& programFailure,
                                    const QString& verifyFailure)
 {
-    std::unique_ptr<CJam> player = m_services.jamInterpreter ? std::make_unique<CJam>(*m_services.jamInterpreter)
-                                                             : std::make_unique<CJam>();
+    auto player = std::make_unique<CJam>(Interpreter());
     player->device = &m_device;
     player->wiredDriver = &Link();
     SetRange(start, middle);

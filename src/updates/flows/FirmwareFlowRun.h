@@ -8,6 +8,7 @@
 #include "updates/flows/FirmwareFlowServices.h"
 
 class FirmwarePause;
+class JamInterpreter;
 class QuadrinDriver;
 class QuadrinProgrammer;
 class QuarvoFirmwareDevice;
@@ -90,12 +91,17 @@ public:
     // The unique ID write of a visit's start; logs and answers false when it
     // failed.
     bool WriteUniqueId();
+    // Whether the programmable logic can be written at all; logs why not.
+    // A flow asks before it touches the device for the logic's sake.
+    bool CanProgramLogic() const;
     // Runs the .jam file's PROGRAM pass in [start, middle] and its VERIFY
     // pass in [middle, end]; false with the failing pass logged.
     bool ProgramLogic(const QString& path, int start, int middle, int end, const QString& programFailure,
                       const QString& verifyFailure);
 
 private:
+    JamInterpreter& Interpreter() const;
+
     QuarvoFirmwareDevice& m_device;
     const FirmwareFlowServices& m_services;
     FirmwarePause& m_pause;

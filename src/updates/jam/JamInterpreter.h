@@ -40,4 +40,7 @@ public:
                               const QStringList& initialisations) = 0;
     // The interpreter's text for a nonzero error code up to 22.
     virtual QString ErrorText(int errorCode) const = 0;
+    // Why no program can run at all; empty when it can. A flow asks before
+    // it puts a device into the state the programming needs.
+    virtual QString Unavailability() const { return {}; }
 };

@@ -1,5 +1,14 @@
 #include "updates/jam/UnbuiltJamInterpreter.h"
 
+namespace {
+
+QString NotBuiltText()
+{
+    return QStringLiteral("the Jam STAPL interpreter is not part of this build");
+}
+
+}  // namespace
+
 JamInterpreter::CrcResult UnbuiltJamInterpreter::CheckCrc(const quint8*, int)
 {
     // Without the interpreter no CRC can be computed; an error code, not a
@@ -19,7 +28,12 @@ JamInterpreter::Execution UnbuiltJamInterpreter::Execute(CJAM&, quint8*, int, co
 
 QString UnbuiltJamInterpreter::ErrorText(int) const
 {
-    return QStringLiteral("the Jam STAPL interpreter is not part of this build");
+    return NotBuiltText();
+}
+
+QString UnbuiltJamInterpreter::Unavailability() const
+{
+    return NotBuiltText();
 }
 
 UnbuiltJamInterpreter& UnbuiltJamInterpreter::Instance()

@@ -15,6 +15,7 @@ public:
     Execution Execute(CJAM& player, quint8* workBuffer, int workBufferSize, const QString& action,
                       const QStringList& initialisations) override;
     QString ErrorText(int errorCode) const override;
+    QString Unavailability() const override;
 
     // The one the process uses unless a player is given another.
     static UnbuiltJamInterpreter& Instance();

@@ -23,6 +23,9 @@ constexpr int kBleModuleRestartStepMs = 1000;
 
 }  // namespace
 
+// A failed step leaves the driver's event sink as it found it: the wireless
+// interface that owns the driver must go on hearing link loss, removal and
+// sampling events after a failed write.
 bool QuadrinProgrammer::WriteFirmwareToBleModule(bool variant)
 {
     RaiseProgress(0);
@@ -50,7 +53,6 @@ bool QuadrinProgrammer::WriteFirmwareToBleModule(bool variant)
         if (!m_bleDriver->EraseFlash(address, kBleModuleSector, 0)) {
             LogLine(QStringLiteral("WriteFirmwareToBleModule: Erase failed at addr 0x%1")
                         .arg(QString::number(address, 16).rightJustified(8, QLatin1Char('0'))));
-            m_bleDriver->SetEventHandler(nullptr);
             return Fail(ProgrammerCommandFailed);
         }
         RaiseProgress(10 * sector / sectors);
@@ -60,14 +62,12 @@ bool QuadrinProgrammer::WriteFirmwareToBleModule(bool variant)
         const int count = std::min(burst, length - offset);
         if (!m_bleDriver->BurstWrite(bytes + offset, count)) {
             LogLine(QStringLiteral("Failed to send burst of %1 bytes of data to RAM").arg(count));
-            m_bleDriver->SetEventHandler(nullptr);
             return false;
         }
         if (!m_bleDriver->TransferBurstRam(false, kBleModuleFlashArea, quint32(offset), count, nullptr)) {
             LogLine(QStringLiteral("Failed to copy burst of %1 bytes of data to flash addr 0x%2")
                         .arg(count)
                         .arg(QString::number(offset, 16).rightJustified(8, QLatin1Char('0'))));
-            m_bleDriver->SetEventHandler(nullptr);
             return false;
         }
         offset += count;

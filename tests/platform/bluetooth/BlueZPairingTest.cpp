@@ -82,6 +82,29 @@ TEST_F(BlueZPairingTest, FailuresAreReportedByKind)
         EXPECT_EQ(bluez.RegisteredAgents(), 0);
     }
     {
+        // An agent of this client is registered already (BlueZ keeps one per
+        // client): ours would never be asked, so nothing is paired.
+        SCOPED_TRACE("the agent is not taken");
+        BlueZStandIn bluez(bus.Address(), kDevicePath, kDevicePin);
+        QDBusMessage earlier = QDBusMessage::createMethodCall(
+            QStringLiteral("org.bluez"), QStringLiteral("/org/bluez"), QStringLiteral("org.bluez.AgentManager1"),
+            QStringLiteral("RegisterAgent"));
+        earlier << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/earlier/agent"))) << QStringLiteral("NoInputNoOutput");
+        ASSERT_EQ(client.call(earlier).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(Platform::BlueZPairing(client).Pair(kDeviceAddress, kDevicePin, 10000), EIO);
+        EXPECT_FALSE(bluez.Paired());
+        EXPECT_EQ(bluez.PinRequests(), 0);
+    }
+    {
+        // Pair's own AlreadyExists, and only it, is success.
+        SCOPED_TRACE("paired already");
+        BlueZStandIn bluez(bus.Address(), kDevicePath, kDevicePin);
+        bluez.alreadyPaired = true;
+        EXPECT_EQ(Platform::BlueZPairing(client).Pair(kDeviceAddress, kDevicePin, 10000), 0);
+        EXPECT_EQ(bluez.PinRequests(), 0);
+        EXPECT_EQ(bluez.RegisteredAgents(), 0);
+    }
+    {
         SCOPED_TRACE("no bus");
         EXPECT_EQ(Platform::BlueZPairing(QDBusConnection(QStringLiteral("never-connected"))).Pair(kDeviceAddress,
                                                                                                   kDevicePin, 1000),

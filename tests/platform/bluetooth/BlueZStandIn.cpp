@@ -96,6 +96,11 @@ QString BlueZStandIn::Capability() const
 void StandInAgentManager::RegisterAgent(const QDBusObjectPath& agent, const QString& capability)
 {
     std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+    // BlueZ keeps one agent per client.
+    if (m_owner.m_registeredAgents > 0 && message().service() == m_owner.m_agentOwner) {
+        sendErrorReply(QStringLiteral("org.bluez.Error.AlreadyExists"), QStringLiteral("Already Exists"));
+        return;
+    }
     m_owner.m_agentOwner = message().service();
     m_owner.m_agentPath = agent.path();
     m_owner.m_capability = capability;
@@ -123,6 +128,10 @@ void StandInDevice::Pair()
 {
     if (m_owner.silent) {
         setDelayedReply(true);
+        return;
+    }
+    if (m_owner.alreadyPaired) {
+        sendErrorReply(QStringLiteral("org.bluez.Error.AlreadyExists"), QStringLiteral("Already Exists"));
         return;
     }
     QString agentOwner;

@@ -52,6 +52,8 @@ public:
     // The agent is asked for no PIN: Pair fails as a device would that
     // drops the request, after the bus's time-out.
     std::atomic<bool> silent{false};
+    // The device is paired already: Pair answers AlreadyExists.
+    std::atomic<bool> alreadyPaired{false};
 
 private:
     friend class StandInAgentManager;

@@ -202,6 +202,46 @@ TEST_F(CabletFlow, EachFailingStepEndsTheUpdateWithItsMessage)
     }
 }
 
+// Runs the flow with the program's stand-in for the Jam interpreter: the
+// update ends failed with its message and the reason, and no request ever
+// reached the device.
+void ExpectRefusedBeforeTheDeviceIsTouched(WiredFlow& wired, Flow flow, const QString& failure)
+{
+    wired.flow.services.jamInterpreter = nullptr;
+    wired.rig.device.ClearRequests();
+
+    EXPECT_TRUE(wired.flow.Run(flow));
+
+    EXPECT_TRUE(wired.rig.device.Requests().empty());
+    EXPECT_EQ(wired.flow.FinalFailed(), 1);
+    EXPECT_EQ(wired.flow.log.Count(failure), 1);
+    EXPECT_TRUE(wired.flow.log.Contains(QStringLiteral("the Jam STAPL interpreter is not part of this build")));
+}
+
+// Without an interpreter the logic cannot be written: an update that needs
+// it ends before the manufacturing programmer goes into the device's RAM.
+TEST_F(CabletFlow, WithoutAnInterpreterALogicUpdateIsRefusedBeforeTheDeviceIsTouched)
+{
+    struct Case {
+        const char* name;
+        QVector<FirmwareComponent> components;
+        bool forced;
+    };
+    const Case cases[] = {
+        {"outdated logic", {MakeComponent(1, {1, 12}, {1, 13}), MakeComponent(3, {1, 0}, {1, 1})}, false},
+        {"forced", {MakeComponent(1, {1, 12}, {1, 12})}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WiredFlow fresh(2, test.components);
+        fresh.flow.WriteHex(QStringLiteral("cablet_programmer.hex"), 0, FlowRecord::Pattern(0x400, 3));
+        fresh.flow.folder.Write(QStringLiteral("cablet_logic.jam"), "NOTE;");
+        fresh.flow.WriteHex(QStringLiteral("cablet_main.hex"), 0, main);
+        fresh.flow.device.SetForced(test.forced);
+        ExpectRefusedBeforeTheDeviceIsTouched(fresh, Flow::Cablet, QStringLiteral("Failed to program CPLD."));
+    }
+}
+
 // ---- The older handheld logger ----
 
 TEST(TrevaxoFlow, TheLoggerIsSentToItsControllerOnlyWithTheBootProgrammerAtHand)
@@ -260,6 +300,40 @@ TEST(TrevaxoFlow, TheLogicIsWrittenBeforeTheFirmwareWhoseProgressFollowsFrom80)
     EXPECT_EQ(wired.flow.device.GetCurrentType(), 4u);
     EXPECT_EQ(wired.flow.FinalFailed(), 0);
     EXPECT_EQ(wired.Last(0xFB, 0x0A).value, 'T');
+}
+
+TEST(TrevaxoFlow, WithoutAnInterpreterAForcedUpdateIsRefusedBeforeTheLoggerLeavesItsFirmware)
+{
+    for (const int productId : {3, 0x2131}) {
+        SCOPED_TRACE(productId);
+        WiredFlow wired(productId, {MakeComponent(4, {1, 20}, {1, 20}), MakeComponent(6, {1, 3}, {1, 3})});
+        wired.flow.WriteHex(QStringLiteral("trevaxo_boot.hex"), 0, FlowRecord::Pattern(0x300));
+        wired.flow.folder.Write(QStringLiteral("trevaxo_logic.jam"), "NOTE;");
+        wired.flow.WriteHex(QStringLiteral("trevaxo_main.hex"), 0, FlowRecord::Pattern(0x4000));
+        wired.flow.device.SetForced(true);
+        ExpectRefusedBeforeTheDeviceIsTouched(wired, Flow::Trevaxo, QStringLiteral("Failed to program Trevaxo CPLD."));
+    }
+}
+
+// The configuration byte shows an old logic only once the boot programmer
+// runs: the firmware is untouched, so the logger is sent back to it.
+TEST(TrevaxoFlow, WithoutAnInterpreterALogicFoundOldSendsTheLoggerBackToItsFirmware)
+{
+    WiredFlow wired(0x2131, {MakeComponent(4, {1, 19}, {1, 20}), MakeComponent(6, {1, 3}, {1, 3})});
+    wired.flow.WriteHex(QStringLiteral("trevaxo_boot.hex"), 0, FlowRecord::Pattern(0x300));
+    wired.flow.folder.Write(QStringLiteral("trevaxo_logic.jam"), "NOTE;");
+    wired.flow.WriteHex(QStringLiteral("trevaxo_main.hex"), 0, FlowRecord::Pattern(0x4000));
+    // Version 1.0.
+    wired.rig.device.Put(Space::Memory, 0x3FFF, QByteArray(1, char(0xA7)));
+    wired.flow.services.jamInterpreter = nullptr;
+
+    EXPECT_TRUE(wired.flow.Run(Flow::Trevaxo));
+
+    EXPECT_EQ(wired.flow.FinalFailed(), 1);
+    EXPECT_EQ(wired.flow.log.Count(QStringLiteral("Failed to program Trevaxo CPLD.")), 1);
+    EXPECT_EQ(wired.Last(0xFB, 0x0A).value, 'T');
+    EXPECT_TRUE(wired.rig.device.RequestsOf(0xF5).empty());
+    EXPECT_NE(wired.flow.device.GetCurrentType(), 4u);
 }
 
 // ---- The power link ----

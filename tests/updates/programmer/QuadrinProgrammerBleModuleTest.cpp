@@ -122,6 +122,13 @@ TEST_F(BleModuleProgrammerTest, MissingDriverOrImageFailsBeforeTheModuleIsTouche
     EXPECT_EQ(Count(SensorCommand::EraseFlash), 0);
 }
 
+// What the wireless interface hears from the driver it owns.
+class LinkEvents final : public IQuarvoBLEDriverEvents {
+public:
+    void OnInterfaceDisconnected(int code) override { disconnections.push_back(code); }
+    std::vector<int> disconnections;
+};
+
 TEST_F(BleModuleProgrammerTest, FailuresStopAtTheirStepBeforeTheRestart)
 {
     struct Case {
@@ -141,6 +148,33 @@ TEST_F(BleModuleProgrammerTest, FailuresStopAtTheirStepBeforeTheRestart)
         EXPECT_EQ(log.Count(QString::fromUtf8(c.message)), 1) << c.message;
         EXPECT_EQ(programmer.GetError(), c.error) << c.message;
         EXPECT_EQ(Count(SensorCommand::DoFirmwareUpgrade), 0);
+    }
+}
+
+// The interface that owns the driver still hears the link go after any
+// failed write.
+TEST_F(BleModuleProgrammerTest, AFailedWriteLeavesTheDriversEventSinkInPlace)
+{
+    for (const int failingCode : {int(SensorCommand::EraseFlash), int(SensorCommand::XferBurstRam)}) {
+        SCOPED_TRACE(failingCode);
+        Platform::SimulatedClock clock{1'000'000'000};
+        Sim::SimulatedWirelessSensor device{&clock};
+        Sim::SimulatedSensorLink radio{device};
+        LinkEvents events;
+        QuarvoBLEDriver owned;
+        owned.SetEventHandler(&events);
+        owned.AttachDevice(&radio);
+        device.WaitUntilIdle();
+        QuadrinProgrammer writer{pause};
+        writer.SetBleDriver(&owned);
+        device.SetReply(failingCode, {3, {}});
+        writer.SetImageBytes(Pattern(300));
+
+        EXPECT_FALSE(writer.WriteFirmwareToBleModule(true));
+        device.WaitUntilIdle();
+        radio.Lose();
+
+        EXPECT_EQ(events.disconnections, std::vector<int>{-1});
     }
 }
 

@@ -72,7 +72,11 @@ private:
     QString m_statusText;
     // The manager's id of the device last offered; 0 for none.
     int m_currentDeviceId = 0;
-    // The final status since the last update start said it failed. One
-    // update runs at a time, so the final status is the current device's.
+    // The device the last update start was for, as its statuses name it,
+    // and whether its final status since then said it failed. Other
+    // devices' statuses leave the flag alone: the manager may finish
+    // another device between this one's failure and the page's poll.
+    QString m_updatingName;
+    quint32 m_updatingType = 0;
     bool m_updateFailed = false;
 };

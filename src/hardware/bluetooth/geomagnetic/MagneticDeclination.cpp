@@ -1,6 +1,7 @@
 #include "hardware/bluetooth/geomagnetic/MagneticDeclination.h"
 
 #include "core/files/ApplicationFolders.h"
+#include "hardware/bluetooth/geomagnetic/EmbeddedGeoid.h"
 
 #include <QtCore/QFile>
 
@@ -58,14 +59,14 @@ MagneticDeclination::Result MagneticDeclination::Compute(double latitude, double
         }
     }
     result.outcome = Outcome::Failed;
-    // The geoid correction, which is off, would have refused these.
+    // The geoid correction folds a latitude past a pole back instead of
+    // refusing it; the model takes neither.
     if (!(latitude >= -90.0 && latitude <= 90.0) || !(longitude >= -180.0 && longitude <= 360.0))
         return result;
     MagEllipsoid ellipsoid;
-    // No geoid grid comes with the program: heights go in as they are.
     MagGeoid geoid;
     MAG_InitDefaults(ellipsoid, geoid);
-    geoid.useGeoid = false;
+    EmbeddedGeoid::Give(geoid);
     MagGeodetic geodetic;
     geodetic.latitude = latitude;
     geodetic.longitude = longitude;

@@ -35,8 +35,8 @@ public:
 
     explicit MagneticDeclination(QString coefficientFile = DefaultCoefficientFile());
 
-    // Latitude and longitude in degrees, height above mean sea level in km.
-    // Without a geoid grid the height is taken above the ellipsoid.
+    // Latitude and longitude in degrees, height above mean sea level in km,
+    // which the built-in geoid turns into the height above the ellipsoid.
     Result Compute(double latitude, double longitude, double heightKm, const QDate& date);
 
 private:

@@ -38,7 +38,8 @@ struct MagEllipsoid {
 
 // Geoid heights in metres over a grid of 4 cells per degree: rows from
 // latitude +90 to -90, columns from longitude 0 to 360 east. The grid is
-// the caller's; without one the heights above geoid and ellipsoid are equal.
+// the caller's (the program's is EmbeddedGeoid); without the use flag the
+// heights above geoid and ellipsoid are equal.
 struct MagGeoid {
     int numberOfColumns = 0;
     int numberOfRows = 0;

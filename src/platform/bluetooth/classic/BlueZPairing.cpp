@@ -25,11 +25,13 @@ const QString DeviceInterface = QStringLiteral("org.bluez.Device1");
 // The agent can only be told a PIN: it has no display and no keyboard.
 const QString AgentCapability = QStringLiteral("KeyboardOnly");
 
+// The error of a call to BlueZ as the header's codes. Only Pair's
+// AlreadyExists means success (the device is paired already), so the caller
+// of Pair tells that apart: from RegisterAgent it means no agent of ours is
+// there to give the PIN.
 int ErrorCodeOf(const QDBusError& error)
 {
     const QString name = error.name();
-    if (name == QLatin1String("org.bluez.Error.AlreadyExists"))
-        return 0;
     if (name == QLatin1String("org.bluez.Error.AuthenticationFailed") ||
         name == QLatin1String("org.bluez.Error.AuthenticationRejected") ||
         name == QLatin1String("org.bluez.Error.AuthenticationCanceled") ||
@@ -99,7 +101,9 @@ int BlueZPairing::Pair(quint64 address, const QString& pin, int timeoutMs)
     int result = ETIMEDOUT;
     if (watcher.isFinished()) {
         const QDBusPendingReply<> reply = watcher;
-        result = reply.isError() ? ErrorCodeOf(reply.error()) : 0;
+        const bool alreadyPaired =
+            reply.isError() && reply.error().name() == QLatin1String("org.bluez.Error.AlreadyExists");
+        result = reply.isError() && !alreadyPaired ? ErrorCodeOf(reply.error()) : 0;
         if (reply.isError())
             qDebug().noquote() << QStringLiteral("BlueZPairing::Pair: %1: %2")
                                       .arg(reply.error().name(), reply.error().message());

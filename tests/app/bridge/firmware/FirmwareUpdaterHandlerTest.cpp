@@ -300,6 +300,44 @@ TEST_F(FirmwareUpdateProgress, AVanishedDeviceIsFinishedWithoutError)
     EXPECT_EQ(FirmwareReplyText(rig.Call("updateFirmware")), FirmwareProgressText("FINISHED", 100, "Main"));
 }
 
+// The failure belongs to the device that failed: another device finishing
+// between the failure and the page's poll neither hides it nor lends its own.
+TEST(FirmwareUpdateProgressOfTwoDevices, AVanishedDevicesFailureIsItsOwnWhateverAnotherDeviceReports)
+{
+    struct Case {
+        const char* name;
+        bool failed;
+        bool otherFailed;
+    };
+    const Case cases[] = {{"it failed, the other not", true, false}, {"the other failed, it not", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirmwareHandlerRig road;
+        QuarvoFirmwareDevice* updated = road.Register({"KV-TEMP 100200", {kFirmwareOutdatedMain}});
+        QuarvoFirmwareDevice* other = road.Register({"KV-TEMP 300400", {kFirmwareOutdatedMain}, 5});
+        ASSERT_NE(updated, nullptr);
+        ASSERT_NE(other, nullptr);
+        ASSERT_EQ(FirmwareReplyText(road.Call("getInterfaces")), OfferedDeviceText(0, 2, kFirmwareMainInfo));
+        road.Call("updateFirmware");
+        const auto finish = [&road](const QuarvoFirmwareDevice& device, bool failed) {
+            QuarvoFirmwareUpgradeStatusEventArgs status;
+            status.deviceName = device.GetDisplayName();
+            status.typeId = device.GetTypeId();
+            status.progress = 100;
+            status.finished = true;
+            status.failed = failed;
+            road.manager.StatusEvent.Raise(status);
+        };
+        finish(*updated, c.failed);
+        finish(*other, c.otherFailed);
+        updated->SetUpdateState(FirmwareDeviceRegistered);
+        road.Unplug(*updated);
+
+        EXPECT_EQ(FirmwareReplyText(road.Call("getUpdateFirmwareProgress")),
+                  FirmwareProgressText("FINISHED", 100, "", c.failed));
+    }
+}
+
 TEST_F(FirmwareUpdateProgress, AnotherDeviceUnderTheSameAddressIsNotTheCurrentOne)
 {
     ASSERT_EQ(FirmwareReplyText(rig.Call("getInterfaces")), OfferedDeviceText(0, 2, kFirmwareMainInfo));

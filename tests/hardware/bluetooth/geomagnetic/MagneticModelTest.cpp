@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "hardware/bluetooth/geomagnetic/EmbeddedGeoid.h"
 #include "hardware/bluetooth/geomagnetic/MagneticDeclination.h"
 #include "hardware/bluetooth/geomagnetic/MagneticModel.h"
 #include "support/LogCapture.h"
@@ -331,28 +332,75 @@ TEST(MagneticDeclinationTest, QueryFollowsTheCoefficientFile)
     EXPECT_EQ(declination.Compute(80, 0, 0, QDate(2025, 1, 1)).outcome, MagneticDeclination::Outcome::NoModel);
 }
 
-// The height goes in above the ellipsoid, with no geoid correction: at these
-// places a 100 m offset (more than the geoid ever differs from it) moves
-// the declination by less than a thousandth of a degree.
-TEST(MagneticDeclinationTest, HeightOffsetOfAGeoidBarelyMovesTheDeclination)
+// The geoid height at a place, in metres, from the built-in grid.
+double BuiltInGeoidHeight(double latitude, double longitude)
+{
+    MagEllipsoid ellipsoid;
+    MagGeoid geoid;
+    MAG_InitDefaults(ellipsoid, geoid);
+    EmbeddedGeoid::Give(geoid);
+    MagGeodetic position;
+    position.latitude = latitude;
+    position.longitude = longitude;
+    EXPECT_TRUE(MAG_GeoidToEllipsoidHeight(position, geoid));
+    return position.heightAboveEllipsoid * 1000;
+}
+
+TEST(EmbeddedGeoidTest, TheGridRunsFromTheNorthPoleEastFromLongitudeZero)
+{
+    MagEllipsoid ellipsoid;
+    MagGeoid geoid;
+    MAG_InitDefaults(ellipsoid, geoid);
+    ASSERT_EQ(EmbeddedGeoid::kHeights, geoid.numberOfHeights);
+    ASSERT_EQ(EmbeddedGeoid::kRows, geoid.numberOfRows);
+    ASSERT_EQ(EmbeddedGeoid::kColumns, geoid.numberOfColumns);
+    const float* heights = EmbeddedGeoid::Heights();
+    const auto at = [heights](int row, int column) { return heights[row * EmbeddedGeoid::kColumns + column]; };
+    for (int column = 0; column < EmbeddedGeoid::kColumns; ++column) {
+        ASSERT_NEAR(at(0, column), 13.606, 0.001) << column;
+        ASSERT_NEAR(at(EmbeddedGeoid::kRows - 1, column), -29.534, 0.001) << column;
+    }
+    for (int row = 0; row < EmbeddedGeoid::kRows; ++row)
+        ASSERT_EQ(at(row, EmbeddedGeoid::kColumns - 1), at(row, 0)) << row;
+
+    EXPECT_NEAR(BuiltInGeoidHeight(0, 0), 17.16, 0.005);
+    // Longitude -90 is column 1080; 360 is the far end of the last pair,
+    // which repeats column 0.
+    EXPECT_DOUBLE_EQ(BuiltInGeoidHeight(0, -90), at(360, 1080));
+    EXPECT_DOUBLE_EQ(BuiltInGeoidHeight(0, 360), at(360, 1440));
+    EXPECT_DOUBLE_EQ(BuiltInGeoidHeight(0, 360), BuiltInGeoidHeight(0, 0));
+    // East and west of the date line meet.
+    EXPECT_NEAR(BuiltInGeoidHeight(10, 180), BuiltInGeoidHeight(10, -180), 1e-9);
+}
+
+// The height goes in above mean sea level: the model sees it above the
+// ellipsoid, raised by the geoid height of the place.
+TEST(MagneticDeclinationTest, TheHeightIsRaisedByTheLocalGeoidHeight)
 {
     struct Place {
-        double latitude, longitude;
+        double latitude, longitude, heightKm;
     };
-    const Place places[] = {{80, 0}, {-80, 240}, {45, 10}};
+    // The geoid's lowest, south of India, and its highest, near New Guinea.
+    const Place places[] = {{5, 78, 0}, {-5, 145, 0.3}, {80, 0, 0}, {-80, 240, 1.2}};
+    const std::unique_ptr<MagModel> model = ReadModel(TestSupport::ShippedFilePath(QStringLiteral("WMM.COF")));
+    ASSERT_NE(model, nullptr);
     MagneticDeclination declination(TestSupport::ShippedFilePath(QStringLiteral("WMM.COF")));
     const QDate day(2025, 1, 1);
     for (const Place& place : places) {
         SCOPED_TRACE(testing::Message() << place.latitude << " " << place.longitude);
-        const MagneticDeclination::Result low = declination.Compute(place.latitude, place.longitude, 0, day);
-        const MagneticDeclination::Result high = declination.Compute(place.latitude, place.longitude, 0.1, day);
-        ASSERT_EQ(low.outcome, MagneticDeclination::Outcome::Computed);
-        ASSERT_EQ(high.outcome, MagneticDeclination::Outcome::Computed);
-        EXPECT_NE(low.degrees, high.degrees);
-        EXPECT_LT(std::abs(low.degrees - high.degrees), 0.001);
+        const double geoidHeight = BuiltInGeoidHeight(place.latitude, place.longitude);
+        const MagneticDeclination::Result result =
+            declination.Compute(place.latitude, place.longitude, place.heightKm, day);
+        ASSERT_EQ(result.outcome, MagneticDeclination::Outcome::Computed);
+        const double aboveEllipsoid =
+            Synthesize(*model, 2025.0, place.heightKm + geoidHeight / 1000, place.latitude, place.longitude)
+                .declination;
+        const double unraised = Synthesize(*model, 2025.0, place.heightKm, place.latitude, place.longitude).declination;
+        EXPECT_NEAR(result.degrees, aboveEllipsoid, 1e-12);
+        EXPECT_GT(std::abs(result.degrees - unraised), 1e-8);
     }
-    // The published sea-level value of the first place holds as it is.
-    EXPECT_NEAR(declination.Compute(80, 0, 0, day).degrees, 1.28, 0.005);
+    EXPECT_LT(BuiltInGeoidHeight(5, 78), -90.0);
+    EXPECT_GT(BuiltInGeoidHeight(-5, 145), 60.0);
 }
 
 TEST(MagneticDeclinationTest, PositionsOutOfRangeAreRefused)
