@@ -417,10 +417,6 @@ private:
     bool m_optionB = false;
     bool m_allowStartWithoutSensors = false;
     bool m_conditionInitiated = false;
-    // The start time of a run started on the data timer: its count runs from
-    // minus this time, the sensors' times from zero, so the trigger's time
-    // on the sensors' axis is the count's plus this.
-    double m_startConditionShift = 0.0;
     QVector<Drosk::ISensor*> m_harvestList;
     ZStartCondition m_startCondition;
     ZStopCondition m_stopCondition;

@@ -251,8 +251,7 @@ int ZExperimentControl::OnStartRecording(int& state)
             NoteStart(kind, CollectionKind::Recording, runId);
             // Armed once the run's data sets exist: the condition's bundle
             // watches the source's current data set.
-            m_startConditionShift = startTimeGiven ? startTime : 0.0;
-            start.ArmShiftedBy(m_startConditionShift);
+            start.Arm();
         } else if (kind == NewRunStart) {
             beginNewRun = true;
         } else if (kind == CurrentRunStart) {
@@ -434,7 +433,7 @@ void ZExperimentControl::OnStartConditionTriggered(Conditions::ICondition& condi
     auto& working = static_cast<ZExperimentSettings&>(*m_workingSettings);
     const ZStartCondition& start = working.GetStartCondition();
     const double preData = PreDataSeconds(start);
-    const double triggerTime = NumberOrNaN(ZDataValue(start.GetOffset()) + args.value + m_startConditionShift);
+    const double triggerTime = NumberOrNaN(ZDataValue(start.GetOffset()) + args.value);
     if (ZData::IRepositoryRunControl* runControl = CurrentRunControl())
         runControl->EndPreStart(triggerTime, preData);
     ZStopCondition& stop = working.GetStopCondition();

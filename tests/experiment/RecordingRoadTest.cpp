@@ -5,6 +5,7 @@
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
 #include "core/files/ApplicationFolders.h"
+#include "core/support/XmlDocumentLoader.h"
 #include "core/text/LabelTemplates.h"
 #include "core/text/ZLocaleSettings.h"
 #include "data/datasets/IDataRead.h"
@@ -12,6 +13,7 @@
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
+#include "data/values/UnitIds.h"
 #include "experiment/ZExperimentControl.h"
 #include "experiment/ZExperimentSettings.h"
 #include "experiment/conditions/ConditionBehavior.h"
@@ -33,7 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtXml/QDomDocument>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -154,6 +158,26 @@ protected:
         condition.SetThreshold(ZPhysicalQuantity(level, 0));
         condition.SetActive(true);
     }
+    // A condition on the data timer as the page makes one: rising through
+    // the threshold in seconds, less the offset. A start condition's offset
+    // is its threshold (its data timer counts up from minus the start time),
+    // a stop condition's is 0.
+    void StartAfter(double seconds) { WatchTimer(settings->GetStartCondition(), seconds, seconds); }
+    void StopAfter(double seconds) { WatchTimer(settings->GetStopCondition(), seconds, 0.0); }
+    void WatchTimer(ZStartStopCondition& condition, double seconds, double offset)
+    {
+        ASSERT_EQ(condition.SetDataSource(repository->GetRunControl()->GetDataTimer()->GetEUID()), Ok);
+        condition.SetBehavior(Conditions::BehaviorPositiveEdge);
+        condition.SetThreshold(ZPhysicalQuantity(seconds, UnitIds::Seconds));
+        condition.SetOffset(ZPhysicalQuantity(offset, UnitIds::Seconds));
+        condition.SetActive(true);
+    }
+    double TimerNow() const
+    {
+        ZDataValue time;
+        repository->GetDataTimerObject()->GetCurrentTime(time);
+        return time.ToDouble();
+    }
     // Runs the simulated clock in 50 ms data polls until the controller is
     // idle again (at most the given seconds).
     void PumpUntilIdle(double seconds, const std::function<void(double)>& atEachPoll = {})
@@ -237,8 +261,7 @@ TEST_F(RecordingRoadTest, AStopConditionEndsTheRunAtTheTimeOfItsFirstPassingSamp
 // ends the run at its threshold.
 TEST_F(RecordingRoadTest, AStopConditionOnTheDataTimerEndsTheRunAtItsThreshold)
 {
-    const QUuid dataTimer = repository->GetRunControl()->GetDataTimer()->GetEUID();
-    Watch(settings->GetStopCondition(), dataTimer, 2.0);
+    StopAfter(2.0);
     ZNumberedObjectID run;
     ASSERT_TRUE(control->StartRecording(run));
     EXPECT_TRUE(repository->GetDataTimerObject()->IsFollowingSensor());
@@ -254,30 +277,66 @@ TEST_F(RecordingRoadTest, AStopConditionOnTheDataTimerEndsTheRunAtItsThreshold)
 // for, and its time axis starts there.
 TEST_F(RecordingRoadTest, AStartConditionOnTheDataTimerStartsTheRunAtItsThreshold)
 {
-    const QUuid dataTimer = repository->GetRunControl()->GetDataTimer()->GetEUID();
-    Watch(settings->GetStartCondition(), dataTimer, 1.0);
+    StartAfter(1.0);
     StateLog log(*control);
     ZNumberedObjectID run;
     ASSERT_TRUE(control->StartRecording(run));
     EXPECT_EQ(control->GetState(), WaitingForTrigger);
-    std::vector<std::pair<double, int>> stateAt;
-    ZDataValue timer;
-    PumpUntilIdle(2.0, [&](double now) {
-        stateAt.emplace_back(now, control->GetState());
-        repository->GetDataTimerObject()->GetCurrentTime(timer);
-    });
+    EXPECT_NEAR(TimerNow(), -1.0, 1e-9);
+    struct Poll {
+        double now;
+        int state;
+        double timer;
+    };
+    std::vector<Poll> polls;
+    PumpUntilIdle(2.0, [&](double now) { polls.push_back({now, control->GetState(), TimerNow()}); });
     EXPECT_EQ(log.states, (std::vector<int>{Idle, WaitingForTrigger, Recording}));
     // The count reaches zero with the sample at t = 1.0, handed out once the
-    // clock reaches 1.1 s.
-    for (const auto& [now, state] : stateAt)
-        EXPECT_EQ(state, now < 1.1 - 1e-9 ? WaitingForTrigger : Recording) << now;
+    // clock reaches 1.1 s; until then the timer counts up from -1.0 with the
+    // samples handed out (0.1 s behind the clock).
+    for (const Poll& poll : polls) {
+        const bool waiting = poll.now < 1.1 - 1e-9;
+        EXPECT_EQ(poll.state, waiting ? WaitingForTrigger : Recording) << poll.now;
+        const double lastHandedOut = std::floor((poll.now - 0.1) * 10.0 + 1e-6) / 10.0;
+        EXPECT_NEAR(poll.timer, std::max(-1.0, lastHandedOut - 1.0), 1e-9) << poll.now;
+    }
     control->Stop();
     // From the start at 1.0 s to the last sample before the stop at 2.0 s,
     // on a time axis that starts at the start: t - 1.0; the timer with it.
     const auto samples = Samples(RampColumn(), run.GetNumber());
     ASSERT_EQ(samples.size(), 10u);
     ExpectRampFrom(samples, 1.0, 1.0);
-    EXPECT_NEAR(timer.ToDouble(), samples.back().first, 1e-9);
+    EXPECT_NEAR(polls.back().timer, samples.back().first, 1e-9);
+}
+
+// A saved experiment keeps its start condition's offset: once read back from
+// its text, the start waits for the time asked, as before the save.
+TEST_F(RecordingRoadTest, AStartConditionReadFromASavedExperimentWaitsForItsTime)
+{
+    StartAfter(1.5);
+    QDomDocument written;
+    QDomElement element = written.createElement(QStringLiteral("ExperimentControl"));
+    written.appendChild(element);
+    control->SaveToXml(element);
+    settings->GetStartCondition().SetActive(false);
+    settings->GetStartCondition().SetOffset(ZPhysicalQuantity(0.0, UnitIds::Seconds));
+    QDomDocument read;
+    ASSERT_TRUE(XmlDocumentLoader::Load(read, written.toString(), QStringLiteral("test")));
+    ASSERT_TRUE(control->LoadFromXml(read.documentElement()));
+    const Conditions::ICondition& loaded = control->GetActiveExperimentSettings().GetStartCondition();
+    ASSERT_TRUE(loaded.IsActive());
+    EXPECT_DOUBLE_EQ(loaded.GetOffset().ToDouble(), 1.5);
+
+    ZNumberedObjectID run;
+    ASSERT_TRUE(control->StartRecording(run));
+    std::vector<std::pair<double, int>> stateAt;
+    PumpUntilIdle(2.5, [&](double now) { stateAt.emplace_back(now, control->GetState()); });
+    for (const auto& [now, state] : stateAt)
+        EXPECT_EQ(state, now < 1.6 - 1e-9 ? WaitingForTrigger : Recording) << now;
+    control->Stop();
+    const auto samples = Samples(RampColumn(), run.GetNumber());
+    ASSERT_EQ(samples.size(), 10u);
+    ExpectRampFrom(samples, 1.5, 1.5);
 }
 
 }  // namespace
@@ -357,9 +416,8 @@ TEST_F(RecordingRoadTest, ManyShortRunsStageLittleEach)
 // the ramp passing 3.95 (at t = 1.5) framing 0.3 s before and 0.5 s after.
 TEST_F(RecordingRoadTest, ATimedRunFramesTheRampAroundItsSoftTrigger)
 {
-    const QUuid dataTimer = repository->GetRunControl()->GetDataTimer()->GetEUID();
-    Watch(settings->GetStartCondition(), dataTimer, 0.5);
-    Watch(settings->GetStopCondition(), dataTimer, 2.5);
+    StartAfter(0.5);
+    StopAfter(2.5);
     ZTriggerManager* manager = nullptr;
     ASSERT_EQ(control->CreateTriggerManager(manager, 0), Ok);
     ZData::IDataBundle2D* bundle = repository->CreateBundle2D(nullptr);

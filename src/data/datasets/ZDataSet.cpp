@@ -124,16 +124,27 @@ bool ZDataSet::OwnerIsChangingRecording() const
 
 void ZDataSet::Notify(const ZData::ZDataChangedEventArgs& change, NoticeEvents events)
 {
-    m_notifier.Deliver([this, change, events] {
-        ZData::ZDataChangedEventArgs record(change);
-        if (events == NoticeEvents::Cleared) {
-            DataSetCleared.Raise(*this, record);
-            return;
-        }
-        DataSetChanged.Raise(*this, record);
-        if (events == NoticeEvents::DataSetAndReader)
-            DataChanged.Raise(*this, record);
-    });
+    // Only the plain change notice joins a posted one; the others come as
+    // they were made.
+    if (events == NoticeEvents::DataSetAndReader) {
+        m_notifier.DeliverChange(change, [this](const ZData::ZDataChangedEventArgs& joined) {
+            RaiseNotice(joined, NoticeEvents::DataSetAndReader);
+        });
+        return;
+    }
+    m_notifier.Deliver([this, change, events] { RaiseNotice(change, events); });
+}
+
+void ZDataSet::RaiseNotice(const ZData::ZDataChangedEventArgs& change, NoticeEvents events)
+{
+    ZData::ZDataChangedEventArgs record(change);
+    if (events == NoticeEvents::Cleared) {
+        DataSetCleared.Raise(*this, record);
+        return;
+    }
+    DataSetChanged.Raise(*this, record);
+    if (events == NoticeEvents::DataSetAndReader)
+        DataChanged.Raise(*this, record);
 }
 
 void ZDataSet::NotifyVisibility(unsigned first, unsigned last, qint32 kind)

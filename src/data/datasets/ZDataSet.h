@@ -640,6 +640,7 @@ private:
 
     // Raises the notice after the lock is free, on the owning thread.
     void Notify(const ZData::ZDataChangedEventArgs& change, NoticeEvents events = NoticeEvents::DataSetAndReader);
+    void RaiseNotice(const ZData::ZDataChangedEventArgs& change, NoticeEvents events);
     // A visibility change of the replay limit.
     void NotifyVisibility(unsigned first, unsigned last, qint32 kind);
     // The owner's bulk-update flag; false without an owner.

@@ -122,14 +122,9 @@ void ZStartStopCondition::OnDataSourceReplaced(ZData::IRepository&, ZData::ZData
 
 void ZStartStopCondition::Arm()
 {
-    ArmShiftedBy(0.0);
-}
-
-void ZStartStopCondition::ArmShiftedBy(double shift)
-{
     if (!IsActive())
         return;
-    ZDataValue level = ZDataValue(GetThreshold()) - ZDataValue(GetOffset()) - shift;
+    ZDataValue level = ZDataValue(GetThreshold()) - ZDataValue(GetOffset());
     if (const ZData::IDataSource* source = LiveSource())
         MakeConditionUnitConverter(source->GetDefaultUnit(), source->GetBaseUnit()).ConvertFromBaseUnit(level);
     if (std::unique_ptr<ConditionTester> tester = ConditionTester::Make(GetBehavior(), level))

@@ -61,12 +61,6 @@ public:
     // Offset (in the source's base unit) and, the first time, the private
     // bundle over the source's current data set.
     virtual void Arm();
-    // Arm for a source whose values run `shift` behind the threshold's
-    // scale: the tested level is Threshold − Offset − shift. A run with a
-    // given start time has its data timer count up from minus that time, so
-    // its time start condition is armed shifted by that time and fires when
-    // the asked moment comes, not twice as late.
-    void ArmShiftedBy(double shift);
     // Nothing while inactive; else inactive afterwards (raising Changed),
     // the tester deleted and the bundle handed back to the repository.
     virtual void Disarm();

@@ -16,6 +16,7 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace {
@@ -547,7 +548,13 @@ TEST_F(LiveDataSetAcrossThreads, ReadersSeeWholeSamplesAndNoticesArriveOnTheOwni
     EXPECT_EQ(inconsistent, 0);
     EXPECT_EQ(m_dataSet->GetSampleCount(), unsigned(Blocks * BlockSize));
 
-    ASSERT_TRUE(WaitUntil([&] { return m_recorder->Count() == 2u * Blocks; }));
+    // Blocks delivered while a notice waits join it: the notices cover every
+    // sample once, in order, in at most one notice per block.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<RecordedNotice> notices = m_recorder->Notices();
+        return !notices.empty() && notices.back().last == Blocks * BlockSize - 1;
+    }));
+    EXPECT_LE(m_recorder->Count(), 2u * Blocks);
     int next = 0;
     for (const RecordedNotice& notice : m_recorder->Notices()) {
         EXPECT_EQ(notice.thread, m_ownerThread.Thread());
@@ -557,6 +564,69 @@ TEST_F(LiveDataSetAcrossThreads, ReadersSeeWholeSamplesAndNoticesArriveOnTheOwni
         }
     }
     EXPECT_EQ(next, Blocks * BlockSize);
+}
+
+// A stream faster than the owning thread takes notices: every block
+// delivered while the notice waits joins it, so the owner hears once.
+TEST_F(LiveDataSetAcrossThreads, BlocksDeliveredWhileTheOwnerIsBusyArriveAsOneNotice)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    m_ownerThread.Post([released] { released.wait(); });
+    for (int b = 0; b < 500; ++b) {
+        const double t = 4.0 * b;
+        Deliver(m_provider, {t, 1.0, t + 1.0, 2.0, t + 2.0, 3.0, t + 3.0, 4.0});
+    }
+    release.set_value();
+    ASSERT_TRUE(m_ownerThread.Run([] {}));
+    EXPECT_EQ(m_dataSet->GetSampleCount(), 2000u);
+    const std::vector<RecordedNotice> notices = m_recorder->Notices();
+    ASSERT_EQ(notices.size(), 2u);
+    for (const RecordedNotice& notice : notices) {
+        EXPECT_EQ(notice.first, 0);
+        EXPECT_EQ(notice.last, 1999);
+        EXPECT_EQ(notice.kind, ZDataChangeKind::Appended);
+        EXPECT_TRUE(notice.fromCollection);
+        EXPECT_EQ(notice.thread, m_ownerThread.Thread());
+    }
+}
+
+// A notice of another kind between two appends keeps them apart and in
+// their order: the second append comes after it.
+TEST_F(LiveDataSetAcrossThreads, AnotherNoticeBetweenAppendsKeepsThemApart)
+{
+    struct FillOrder : ZEventHandlerHost {
+        NoticeRecorder* recorder = nullptr;
+        std::atomic<int> noticesBefore{-1};
+        void OnCompleted(ZDataSet&) { noticesBefore = static_cast<int>(recorder->Count()); }
+    } fill;
+    fill.recorder = m_recorder.get();
+    ASSERT_TRUE(m_ownerThread.Run([&] {
+        m_dataSet->DataSetFillCompleted.AddHandler(
+            ZOneArgDelegate<FillOrder, FillOrder, ZDataSet&>(&fill, &FillOrder::OnCompleted));
+    }));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    m_ownerThread.Post([released] { released.wait(); });
+    Deliver(m_provider, {0.0, 1.0, 1.0, 2.0});
+    FakeDrosk hardware;
+    Drosk::MeasurementEventArgs frame(nullptr);
+    m_provider.FrameCompleted.Raise(hardware, frame);
+    Deliver(m_provider, {2.0, 3.0, 3.0, 4.0});
+    release.set_value();
+    ASSERT_TRUE(m_ownerThread.Run([] {}));
+    ASSERT_TRUE(m_ownerThread.Run([&] {
+        m_dataSet->DataSetFillCompleted.RemoveHandler(
+            ZOneArgDelegate<FillOrder, FillOrder, ZDataSet&>(&fill, &FillOrder::OnCompleted));
+    }));
+    std::vector<NoticeRange> ranges;
+    for (const RecordedNotice& notice : m_recorder->Notices())
+        ranges.push_back({notice.event, notice.first, notice.last, notice.kind});
+    std::vector<NoticeRange> expected = Both(0, 1, ZDataChangeKind::Appended);
+    const std::vector<NoticeRange> second = Both(2, 3, ZDataChangeKind::Appended);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(ranges, expected);
+    EXPECT_EQ(fill.noticesBefore.load(), 2);
 }
 
 TEST_F(LiveDataSetAcrossThreads, TheOwnerHearsOfTheEndLimitOnItsThread)

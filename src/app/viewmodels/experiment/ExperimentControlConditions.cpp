@@ -111,7 +111,9 @@ bool ExperimentControlViewModel::SetTimeCondition(bool isStop, const ZPhysicalQu
     condition->SetDataSource(MasterTimeMeasurementId());
     condition->SetActive(true);
     condition->SetThreshold(ZPhysicalQuantity(seconds.ToDouble(), UnitIds::Seconds));
-    condition->SetOffset(isStop ? ZPhysicalQuantity(0.0, time.GetUnit()) : time);
+    // The level is Threshold − Offset as plain numbers: both in seconds, or
+    // a start after 5000 ms would wait for 5 − 5000.
+    condition->SetOffset(ZPhysicalQuantity(isStop ? 0.0 : seconds.ToDouble(), UnitIds::Seconds));
     condition->SetKeepPreData(false);
     condition->SetBehavior(kPositiveEdgeBehavior);
     condition->SetDataLengths(BothLengths(std::numeric_limits<double>::quiet_NaN()));

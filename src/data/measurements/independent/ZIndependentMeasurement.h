@@ -15,6 +15,8 @@
 #include <QtCore/QUuid>
 #include <QtCore/QVector>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -278,9 +280,22 @@ private:
     ZDataResultCode AbandonMerge(DataSetCache& cache, ZDataResultCode result, const char* what);
     DataSetCache& CacheFor(ZDataSet& set);
 
+    // At most two data sets, held in place: every change notice of a
+    // followed data set asks for them, so finding them allocates nothing.
+    class FollowingSets {
+    public:
+        void Add(ZDataSet* set) { m_sets[m_count++] = set; }
+        bool empty() const { return m_count == 0; }
+        ZDataSet* const* begin() const { return m_sets.data(); }
+        ZDataSet* const* end() const { return m_sets.data() + m_count; }
+
+    private:
+        std::array<ZDataSet*, 2> m_sets{};
+        std::size_t m_count = 0;
+    };
     // The own data set with D's id, and the live data set when that follows
     // D too.
-    std::vector<ZDataSet*> SetsFollowing(const ZDataAssociation& association, const ZDataSet& dataSet) const;
+    FollowingSets SetsFollowing(const ZDataAssociation& association, const ZDataSet& dataSet) const;
     void HandleDataChange(ZDataSet& set, ZDataSet& associated, const ZData::ZDataChangedEventArgs& args);
     void StartRecordingInto(const QUuid& id, int groupType, int groupNumber, bool collecting);
     void RestoreAndFill(const QUuid& id, int groupType, int groupNumber, bool undelete);

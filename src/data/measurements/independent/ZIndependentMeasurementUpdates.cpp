@@ -28,18 +28,17 @@ bool IsCreatedOnAddition(int groupType)
 
 // ---- What the associations report ----
 
-std::vector<ZDataSet*> ZIndependentMeasurement::SetsFollowing(const ZDataAssociation& association,
-                                                               const ZDataSet& dataSet) const
+ZIndependentMeasurement::FollowingSets ZIndependentMeasurement::SetsFollowing(const ZDataAssociation& association,
+                                                                              const ZDataSet& dataSet) const
 {
-    std::vector<ZDataSet*> sets;
-    if (ZDataSet* own = GetDataSetByID(dataSet.GetDataSetID()))
-        sets.push_back(own);
-    if (sets.empty())
+    FollowingSets sets;
+    ZDataSet* own = GetDataSetByID(dataSet.GetDataSetID());
+    if (own == nullptr)
         return sets;
+    sets.Add(own);
     ZDataSet* live = GetLiveDataSet();
-    if (live != nullptr && m_master != nullptr && association.GetDataSetID() == dataSet.GetDataSetID() &&
-        live != sets.front())
-        sets.push_back(live);
+    if (live != nullptr && m_master != nullptr && association.GetDataSetID() == dataSet.GetDataSetID() && live != own)
+        sets.Add(live);
     return sets;
 }
 
@@ -81,7 +80,7 @@ void ZIndependentMeasurement::OnAssociatedDataChanged(ZDataAssociation& associat
     // the independent values as they are.
     if (m_suspended || args.dependentOnly || args.visibilityOnly)
         return;
-    const std::vector<ZDataSet*> sets = SetsFollowing(association, dataSet);
+    const FollowingSets sets = SetsFollowing(association, dataSet);
     if (sets.empty())
         return;
     SetChangingRecording(args.rebuild);

@@ -30,7 +30,9 @@
 
 #include <QtCore/QDir>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -38,15 +40,24 @@ using AppTestSupport::DecodedEvent;
 
 // Every key code 3 and code 19 read; the common rate and the stop condition
 // are filled in.
+const std::string kNoStart = R"({"Enabled":false,"Type":0,"TriggerMode":2,"MeasurementEUID":"",)"
+                             R"("Threshold":{"Value":0,"UnitType":0},"PreRecordTime":0,"TriggerOnSensor":false})";
+
 std::string SamplingOptionsText(const std::string& commonRate, const std::string& stopCondition,
-                                const std::string& sensors = "{}")
+                                const std::string& sensors = "{}", const std::string& startCondition = kNoStart)
 {
     return R"("SamplingOptions":{"CommonSampleRate":)" + commonRate +
            R"(,"RecordingMode":1,"UseCommonSampleRate":true,"TargetSensor":"",)"
-           R"("StartCondition":{"Enabled":false,"Type":0,"TriggerMode":2,"MeasurementEUID":"",)"
-           R"("Threshold":{"Value":0,"UnitType":0},"PreRecordTime":0,"TriggerOnSensor":false},)"
-           R"("StopCondition":)" +
-           stopCondition + R"(,"SensorsSamplingOptions":)" + sensors + "}";
+           R"("StartCondition":)" +
+           startCondition + R"(,"StopCondition":)" + stopCondition + R"(,"SensorsSamplingOptions":)" + sensors + "}";
+}
+
+// A start condition on the experiment's time, as the page's options give it.
+std::string TimeStartText(double value, int unit)
+{
+    return R"({"Enabled":true,"Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":)" +
+           std::to_string(value) + R"(,"UnitType":)" + std::to_string(unit) +
+           R"(},"PreRecordTime":0,"TriggerOnSensor":false})";
 }
 
 const std::string kTenHertz = R"({"Value":10,"UnitType":7936})";
@@ -373,6 +384,125 @@ TEST_F(ExperimentControlViewModelTest, ARecordingStartsFromThePageAndEndsAtItsSt
     EXPECT_EQ(runs[0].AsObject().at("RunName"), JsonValue(std::string("Lap \"one\"")));
     EXPECT_TRUE(runs[0].AsObject().at("StartTime").IsString());
     EXPECT_TRUE(runs[0].AsObject().at("StopTime").IsString());
+}
+
+// A start after a delay, as the page asks for it: the controller waits, with
+// the experiment time counting up from minus the delay, and records from
+// there on a time axis that starts at the end of the delay.
+class DelayedStartTest : public ExperimentControlViewModelTest {
+protected:
+    struct Poll {
+        double now;
+        int state;
+        double time;
+    };
+    // Data polls of 50 ms on the simulated clock for the given seconds, each
+    // followed by the experiment time's push, as the view model's timer
+    // makes it.
+    std::vector<Poll> PollFor(double seconds)
+    {
+        std::vector<Poll> polls;
+        for (double now = 0.05; now < seconds + 1e-9; now += 0.05) {
+            OnEngine([&] {
+                m_clock.AdvanceMilliseconds(50.0);
+                QuarvoHardware::Instance()->PollForData();
+            });
+            OnEngine([&] {
+                ZExperimentControl* control = ZExperimentControl::Instance();
+                polls.push_back({now, control->GetState(), control->GetExperimentTime().ToDouble()});
+                m_viewModel->PushExperimentTime();
+            });
+        }
+        TestSupport::ProcessEventsUntil([] { return false; }, 50);
+        return polls;
+    }
+    // The experiment time a poll sees: the data timer follows the samples
+    // handed out (each 0.1 s after its time), counting from minus the delay.
+    static double TimeAt(double now, double delay)
+    {
+        const double lastHandedOut = std::floor((now - 0.1) * 10.0 + 1e-6) / 10.0;
+        return std::max(-delay, lastHandedOut - delay);
+    }
+    static void ExpectWaitingUntil(const std::vector<Poll>& polls, double delay)
+    {
+        for (const Poll& poll : polls) {
+            const bool waiting = poll.now < delay + 0.1 - 1e-9;
+            if (waiting)
+                EXPECT_EQ(poll.state, ExperimentControls::WaitingForTrigger) << poll.now;
+            else
+                EXPECT_NE(poll.state, ExperimentControls::WaitingForTrigger) << poll.now;
+        }
+    }
+    static void ExpectEveryTenthOfASecondFromZero(const std::vector<double>& times)
+    {
+        for (std::size_t k = 0; k < times.size(); ++k)
+            EXPECT_NEAR(times[k], 0.1 * static_cast<double>(k), 1e-9) << k;
+    }
+    int StartedRun(const JsonValue& started)
+    {
+        EXPECT_TRUE(started.IsObject());
+        if (!started.IsObject())
+            return 0;
+        EXPECT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true));
+        return static_cast<int>(started.AsObject().at("RunNumber").AsNumber());
+    }
+};
+
+TEST_F(DelayedStartTest, TheControlWaitsWithTheExperimentTimeRisingFromMinusTheDelayThenRecordsToTheStop)
+{
+    Function(R"("Function":9,"SampleRate":10,"UnitType":7936)");
+    Function(R"("Function":7,"ConditionValueThreshold":2,"ConditionAction":0)");
+    Function(R"("Function":7,"ConditionValueThreshold":3,"ConditionAction":1)");
+    const std::string threeSecondStop = R"({"Enabled":true,"Type":0,"TriggerMode":2,"MeasurementEUID":"",)"
+                                        R"("Threshold":{"Value":3,"UnitType":256}})";
+    const std::size_t before = ScriptCount();
+    const int run = StartedRun(Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,)" +
+                                        SamplingOptionsText(kTenHertz, threeSecondStop, "{}", TimeStartText(2, 256))));
+    OnEngine([&] {
+        EXPECT_EQ(ZExperimentControl::Instance()->GetState(), ExperimentControls::WaitingForTrigger);
+        EXPECT_NEAR(ZExperimentControl::Instance()->GetExperimentTime().ToDouble(), -2.0, 1e-9);
+    });
+
+    const std::vector<Poll> polls = PollFor(6.0);
+    ExpectWaitingUntil(polls, 2.0);
+    // The stop at 3 s of the run, 5 s of samples, is seen with the sample
+    // after it, at 5.1 s.
+    for (const Poll& poll : polls)
+        if (poll.now < 5.1 - 1e-9)
+            EXPECT_NEAR(poll.time, TimeAt(poll.now, 2.0), 1e-9) << poll.now;
+    EXPECT_EQ(polls.back().state, ExperimentControls::Idle);
+    // The page saw the time rise from -2 through the wait, never back.
+    std::vector<double> pushed;
+    for (const AppTestSupport::DecodedEvent& event : Events(before))
+        if (event.name == "ExperimentTimeChanged")
+            pushed.push_back(event.body.at("Time").AsNumber());
+    ASSERT_FALSE(pushed.empty());
+    EXPECT_NEAR(pushed.front(), -2.0, 1e-9);
+    EXPECT_TRUE(std::is_sorted(pushed.begin(), pushed.end()));
+    for (int tenths = -19; tenths < 0; ++tenths)
+        EXPECT_TRUE(std::any_of(pushed.begin(), pushed.end(),
+                                [&](double t) { return std::abs(t - 0.1 * tenths) < 1e-9; }))
+            << 0.1 * tenths;
+
+    const std::vector<double> times = SampleTimes(run);
+    EXPECT_EQ(times.size(), 31u);
+    ExpectEveryTenthOfASecondFromZero(times);
+}
+
+// The page's unit is the condition's: a start after 1000 ms waits 1 s.
+TEST_F(DelayedStartTest, AStartTimeInMillisecondsWaitsAsManySeconds)
+{
+    const int run = StartedRun(Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,)" +
+                                        SamplingOptionsText(kTenHertz, kNoStop, "{}",
+                                                            TimeStartText(1000, UnitIds::Milliseconds))));
+    const std::vector<Poll> polls = PollFor(2.0);
+    ExpectWaitingUntil(polls, 1.0);
+    for (const Poll& poll : polls)
+        EXPECT_NEAR(poll.time, TimeAt(poll.now, 1.0), 1e-9) << poll.now;
+    Function(R"("Function":4)");
+    const std::vector<double> times = SampleTimes(run);
+    EXPECT_EQ(times.size(), 10u);
+    ExpectEveryTenthOfASecondFromZero(times);
 }
 
 TEST_F(ExperimentControlViewModelTest, StopRecordingEndsARecordingTheViewModelStartedAndForgetsItsRun)

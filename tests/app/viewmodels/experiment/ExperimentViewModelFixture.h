@@ -168,26 +168,32 @@ protected:
         TestSupport::ProcessEventsUntil([] { return false; }, 50);
     }
 
-    // The samples of the run in the first on-board sensor column that has a
-    // data set for it.
-    unsigned SampleCount(int run)
+    // The sample times of the run in the first on-board sensor column that
+    // has samples for it.
+    std::vector<double> SampleTimes(int run)
     {
-        unsigned count = 0;
+        std::vector<double> times;
         OnEngine([&] {
             ZData::IRepository* repository = ZData::IRepository::Instance();
             for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors()) {
                 for (Drosk::IMeasurement* measurement : sensor->GetMeasurements()) {
                     const QUuid column = measurement->GetUuid();
                     const QUuid dataSet = repository->GetDataSetIdForGroup(column, 1, run);
-                    if (ZData::IDataRead* read =
-                            repository->GetDataReadByToken(repository->GetDataSetToken(column, dataSet));
-                        read != nullptr && count == 0)
-                        count = read->GetSampleCount();
+                    ZData::IDataRead* read =
+                        repository->GetDataReadByToken(repository->GetDataSetToken(column, dataSet));
+                    if (read == nullptr || !times.empty())
+                        continue;
+                    for (unsigned i = 0; i < read->GetSampleCount(); ++i) {
+                        ZDataValue time;
+                        read->GetIndependentValue(i, time);
+                        times.push_back(time.ToDouble());
+                    }
                 }
             }
         });
-        return count;
+        return times;
     }
+    unsigned SampleCount(int run) { return static_cast<unsigned>(SampleTimes(run).size()); }
 
     ExperimentControls::IExperimentSettings& Settings()
     {
