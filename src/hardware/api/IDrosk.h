@@ -358,7 +358,10 @@ public:
     ZEvent<IDrosk&, DownloadLoggedDataQueryArgs&> DownloadLoggedDataQuery;
     ZEvent<IDrosk&, StartLoggedDataRunArgs&> LoggedDataRunStarted;
     ZEvent<IDrosk&, EndLoggedDataRunArgs&> LoggedDataRunEnded;
+    // Sampling started with a frame source set (0).
     ZEvent<int, ZNullTypelist> FrameSamplingStarted;
+    // A wireless device reported that its own trigger fired (0).
+    ZEvent<int, ZNullTypelist> HardwareTriggered;
     ZEvent<int, ZNullTypelist> InterfaceDataNotice;
     // Every sensor finished its frame.
     ZEvent<int, ZNullTypelist> FrameComplete;

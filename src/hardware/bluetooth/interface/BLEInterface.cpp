@@ -391,11 +391,13 @@ void BLEInterface::PollForConnections()
         m_errorPending = false;
         return;
     }
-    RaisePendingDeviceEvents();
+    RaisePendingGlyphetStatus();
+    RaisePendingCounterEvent();
     if (m_meltTemp && m_meltDeviceStatus.exchange(0) == MeltTempProfile::OperationDone) {
         qDebug() << "Melt Temp operation completed";
         FinishMeltTempOperation();
     }
+    CheckOvercurrentAndOverload();
     if (!m_connected && m_driver) {
         IBLEDevice* device = m_driver->GetDevice();
         m_connected = device && device->Connect(TransportConnectTimeoutMs);

@@ -2,6 +2,7 @@
 
 #include "hardware/bluetooth/QuarvoBLEDriver.h"
 #include "hardware/bluetooth/accessories/AccessoryMap.h"
+#include "hardware/bluetooth/interface/AdapterBurst.h"
 #include "hardware/bluetooth/interface/MeltTempProfile.h"
 #include "hardware/bluetooth/interface/WirelessSensorIds.h"
 #include "hardware/sensors/QuarvoInterface.h"
@@ -248,7 +249,11 @@ private:
     class LoggedDataReplay;
     // Raises HarvestDataProgress; a handler's cancel sets the error flag.
     void ReportHarvestProgress(int percent, bool done, bool failed);
+    // false when a chunk failed (the error flag is set) or the harvest was
+    // cancelled.
     bool DownloadLoggedMemory(std::vector<quint8>& memory, bool metadataOnly);
+    // A handler cancelled the harvest under way: its end is not a failure.
+    bool m_harvestCancelled = false;
     // ms since the epoch, and the offset of the first sample from it.
     quint64 m_logStartTime = 0;
     quint32 m_logStartOffset = 0;
@@ -271,8 +276,11 @@ private:
     void MakeDriver();
     void DeleteDriver();
     void RaiseHardwareError();
-    // What both polls raise from the device's events.
-    void RaisePendingDeviceEvents();
+    // What both polls raise from the device's events; each poll places its
+    // melt-temperature step among them in its own order.
+    void RaisePendingGlyphetStatus();
+    void RaisePendingCounterEvent();
+    void CheckOvercurrentAndOverload();
     void RaiseMeltTempCommand(int code, int step = -1, int value = 0, double secondValue = 0.0);
     bool RaiseGlyphetStatus(int status);
     void FinishMeltTempOperation();
@@ -317,7 +325,8 @@ private:
     // bytes, 0 when the device gave none.
     int ReadOneReading(int channel, const QuarvoSensor& sensor, std::array<quint8, SingleReadingBytes>& reading);
     bool SendSpiTriggerBlock(int channel, const std::array<quint8, SpiTriggerBlockBytes>& block);
-    // A bus adapter's triggered burst; false when an exchange failed and the
+    // A bus adapter's triggered burst: its marker and set-up, then its bytes
+    // over as many polls as it takes; false when an exchange failed and the
     // poll ends.
     bool DeliverAdapterBurst(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger, int received);
     QuarvoTriggerState* TriggerState() const;
@@ -350,6 +359,7 @@ private:
     int m_syncOffset = -1;
     QDateTime m_lastSyncTime;
     std::unique_ptr<std::array<quint8, SampleBufferBytes>> m_sampleBuffer;
+    AdapterBurst m_adapterBurst;
     WirelessSensorIds m_sensorIds;
     // Stale channels keep a sensor the device no longer reports.
     std::array<bool, ChannelMarks> m_stale{};

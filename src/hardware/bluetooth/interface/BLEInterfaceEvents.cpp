@@ -50,19 +50,28 @@ void BLEInterface::OnGMEvent(int event)
 
 // ---- What the polls raise ----
 
-void BLEInterface::RaisePendingDeviceEvents()
+void BLEInterface::RaisePendingGlyphetStatus()
 {
     if (const int status = m_pendingGlyphetStatus.exchange(0); status != 0)
         RaiseGlyphetStatus(status);
-    if (const int counter = m_pendingCounterEvent.exchange(-1); counter != -1 && Hardware()) {
-        if (counter == CounterSignal) {
-            Drosk::InterfaceEventArgs args(this);
-            Hardware()->InterfaceIdentified.Raise(*Hardware(), args);
-        } else if (counter == CounterStarted || counter == CounterStopped) {
-            Drosk::InterfaceStateChangedEventArgs args(this, counter == CounterStarted);
-            Hardware()->InterfaceStateChanged.Raise(*Hardware(), args);
-        }
+}
+
+void BLEInterface::RaisePendingCounterEvent()
+{
+    const int counter = m_pendingCounterEvent.exchange(-1);
+    if (counter == -1 || !Hardware())
+        return;
+    if (counter == CounterSignal) {
+        Drosk::InterfaceEventArgs args(this);
+        Hardware()->InterfaceIdentified.Raise(*Hardware(), args);
+    } else if (counter == CounterStarted || counter == CounterStopped) {
+        Drosk::InterfaceStateChangedEventArgs args(this, counter == CounterStarted);
+        Hardware()->InterfaceStateChanged.Raise(*Hardware(), args);
     }
+}
+
+void BLEInterface::CheckOvercurrentAndOverload()
+{
     if (GetType() == OvercurrentDevice)
         WatchOvercurrent();
     if (m_overloadPending.exchange(false))

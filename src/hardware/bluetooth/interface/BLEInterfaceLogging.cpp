@@ -10,11 +10,14 @@
 #include "hardware/api/IDrosk.h"
 #include "hardware/bluetooth/interface/LoggedMemory.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 
 #include <QtCore/QDebug>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -63,16 +66,34 @@ public:
         QuarvoTriggerState* state = m_owner.TriggerState();
         if (!state)
             return;
+        KeepLiveFrameState(*state);
         state->triggerHandled = true;
         state->bufferTime2 = TriggerBufferSeconds;
         state->triggerTime = periods[size_t(trigger.index)] / MicrosecondsPerSecond * trigger.preSamples;
         // The logged frame is released as a live one would be: what the
         // rings hold first, then the samples that follow through the rings.
-        for (Drosk::ISensor* held : m_owner.Hardware()->GetSensors())
-            if (auto* sensor = dynamic_cast<QuarvoSensor*>(held)) {
-                sensor->DeliverBufferedSamples();
-                sensor->SetMacroTiming(LoggedFrameBufferSamples, false);
-            }
+        for (const SensorTiming& timing : m_timings) {
+            timing.sensor->DeliverBufferedSamples();
+            timing.sensor->SetMacroTiming(LoggedFrameBufferSamples, false);
+        }
+    }
+    // The trigger state and the sensors' rings go back to what live sampling
+    // had set, once what the rings hold of the logged frame is delivered: a
+    // later live trigger asks for its own burst, not the logged frame's.
+    void RestoreLiveFrameState()
+    {
+        if (!m_liveTrigger)
+            return;
+        for (const SensorTiming& timing : m_timings)
+            for (int i = 0; i < timing.sensor->GetMeasurementCount(); ++i)
+                if (QuarvoMeasurementMacro* macro = timing.sensor->GetMeasurementAt(i)->GetMacro()) {
+                    macro->GetDeliveryBuffer().Flush(true);
+                    macro->SetDeliveryBuffer(timing.capacity, timing.direct);
+                }
+        m_liveTrigger->state.triggerHandled = m_liveTrigger->triggerHandled;
+        m_liveTrigger->state.bufferTime2 = m_liveTrigger->bufferTime2;
+        m_liveTrigger->state.triggerTime = m_liveTrigger->triggerTime;
+        m_liveTrigger.reset();
     }
     void ApplyPeriods(const std::vector<quint32>& periods) override
     {
@@ -120,12 +141,48 @@ public:
     bool ShouldStop() const override { return m_owner.m_errorPending; }
 
 private:
+    struct LiveTrigger {
+        QuarvoTriggerState& state;
+        bool triggerHandled;
+        double bufferTime2;
+        double triggerTime;
+    };
+    // A sensor the manager holds, with the ring its macros had.
+    struct SensorTiming {
+        QuarvoSensor* sensor;
+        int capacity;
+        bool direct;
+    };
+
+    // Kept at the first trigger block only: later ones change the same.
+    void KeepLiveFrameState(QuarvoTriggerState& state)
+    {
+        if (m_liveTrigger)
+            return;
+        m_liveTrigger.emplace(LiveTrigger{state, state.triggerHandled, state.bufferTime2, state.triggerTime});
+        for (Drosk::ISensor* held : m_owner.Hardware()->GetSensors())
+            if (auto* sensor = dynamic_cast<QuarvoSensor*>(held)) {
+                const MacroDeliveryBuffer* ring = FirstDeliveryBuffer(*sensor);
+                m_timings.push_back({sensor, ring ? ring->GetCapacity() : 0, ring ? ring->IsDirect() : true});
+            }
+    }
+    // Live sampling gives every macro of a sensor the same ring.
+    static const MacroDeliveryBuffer* FirstDeliveryBuffer(QuarvoSensor& sensor)
+    {
+        for (int i = 0; i < sensor.GetMeasurementCount(); ++i)
+            if (QuarvoMeasurementMacro* macro = sensor.GetMeasurementAt(i)->GetMacro())
+                return &macro->GetDeliveryBuffer();
+        return nullptr;
+    }
+
     BLEInterface& m_owner;
     bool m_metadataOnly;
     int m_length;
     // Sample bytes of a channel not yet decoded: the part of a sample that
     // the next block completes.
     std::vector<std::vector<quint8>> m_queues;
+    std::optional<LiveTrigger> m_liveTrigger;
+    std::vector<SensorTiming> m_timings;
 };
 
 bool BLEInterface::StartDataLogging(const QVector<double>& periods, bool deferLogging)
@@ -232,8 +289,10 @@ void BLEInterface::ReportHarvestProgress(int percent, bool done, bool failed)
     Drosk::HarvestDataProgressEventArgs progress(this, percent, done, failed);
     if (Hardware())
         Hardware()->HarvestDataProgress.Raise(*Hardware(), progress);
-    if (progress.cancel)
+    if (progress.cancel) {
+        m_harvestCancelled = true;
         m_errorPending = true;
+    }
 }
 
 bool BLEInterface::ExportLoggedData(bool metadataOnly)
@@ -251,6 +310,7 @@ bool BLEInterface::ExportLoggedData(bool metadataOnly)
     if (s_logTrace)
         qDebug("ExportLogData Status: meta=%d, logging=%d, newData=%d, len=%d", int(metadataOnly),
                int(status.loggingActive), int(status.hasStoredData), status.loggedLength);
+    m_harvestCancelled = false;
     if (!metadataOnly)
         ReportHarvestProgress(-1, false, false);
     const int logged = status.loggedLength;
@@ -264,10 +324,14 @@ bool BLEInterface::ExportLoggedData(bool metadataOnly)
                         sensor->ResetForStart();
             LoggedDataReplay replay(*this, metadataOnly, length);
             LoggedMemory::Read(memory.data(), length, replay);
+            replay.RestoreLiveFrameState();
         }
     }
+    // The last event tells how the harvest ended: a failed chunk, or a link
+    // lost on the way, is a failure; a handler's own cancel is not.
+    const bool failed = m_errorPending && !m_harvestCancelled;
     if (!metadataOnly)
-        ReportHarvestProgress(100, true, false);
+        ReportHarvestProgress(failed ? 0 : 100, true, failed);
     return !m_errorPending;
 }
 
@@ -285,8 +349,6 @@ bool BLEInterface::DownloadLoggedMemory(std::vector<quint8>& memory, bool metada
         else if (!(copied = m_driver->BurstRead(memory.data() + offset, count)))
             qDebug("ExportLoggedData: Failed to read %d bytes of logged data from burst RAM", count);
         if (!copied) {
-            if (!metadataOnly)
-                ReportHarvestProgress(0, true, true);
             m_errorPending = true;
             return false;
         }

@@ -299,6 +299,7 @@ bool BLEInterface::SetupHardwareTrigger()
     QuarvoTriggerState* trigger = TriggerState();
     if (trigger)
         trigger->hardwareTriggerArmed = false;
+    m_adapterBurst.Clear();
     if (QuarvoSensor* watched = LimitWatchedSensor(trigger)) {
         if (!SendTriggerLimits())
             return false;
@@ -504,8 +505,10 @@ void BLEInterface::PollForData()
         m_errorPending = false;
         return;
     }
-    RaisePendingDeviceEvents();
+    RaisePendingGlyphetStatus();
     RunMeltTempProfile();
+    RaisePendingCounterEvent();
+    CheckOvercurrentAndOverload();
     const quint32 now = IBLEDevice::NowMs();
     if (qint32(now - m_nextKeepAliveTick) >= 0) {
         m_nextKeepAliveTick = now + KeepAliveIntervalMs;
@@ -549,7 +552,7 @@ void BLEInterface::DeliverSamples()
             continue;
         }
         if (triggered) {
-            Hardware()->FrameSamplingStarted.Raise(0);
+            Hardware()->HardwareTriggered.Raise(0);
             trigger->triggered = true;
             trigger->triggerTime = trigger->bufferTime1;
         }
@@ -560,13 +563,17 @@ void BLEInterface::DeliverSamples()
 bool BLEInterface::DeliverAdapterBurst(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger, int received)
 {
     const quint8* bytes = m_sampleBuffer->data();
+    if (m_adapterBurst.IsOpen()) {
+        if (m_adapterBurst.Take(sensor, bytes, received))
+            sensor.SetFrameDone(true);
+        return true;
+    }
     const quint8* end = bytes + received;
     // The burst follows the first byte that marks the trigger.
     const quint8* marker = std::find_if(bytes, end, [](quint8 byte) { return (byte & 1) != 0; });
     if (marker == end)
         return true;
     const quint8* burst = marker + 1;
-    const int burstBytes = int(end - burst);
     trigger.triggered = true;
     m_driver->StopSampling();
     std::array<quint8, BurstPositionReplyBytes> position{};
@@ -587,12 +594,13 @@ bool BLEInterface::DeliverAdapterBurst(int channel, QuarvoSensor& sensor, Quarvo
     const quint8 lengthCommand = SpiBurstLengthCommand;
     if (!m_driver->XferQuadrinSpiData(channel, &lengthCommand, 1, length.data(), int(length.size())))
         return false;
-    Hardware()->FrameSamplingStarted.Raise(0);
-    // The device's word may claim more than was read: decode no further
-    // than the bytes that came.
+    Hardware()->HardwareTriggered.Raise(0);
+    // The device's word may claim more than the burst it was asked for: the
+    // burst ends at its count.
     const int announced = qFromLittleEndian<quint16>(length.data() + 2);
-    sensor.DecodeSamples(burst, std::min({announced, burstBytes, SampleBufferBytes}), false);
-    sensor.SetFrameDone(true);
+    m_adapterBurst.Begin(std::min(announced, expectedBytes), sensor.GetSampleSize());
+    if (m_adapterBurst.Take(sensor, burst, int(end - burst)))
+        sensor.SetFrameDone(true);
     return true;
 }
 

@@ -45,7 +45,11 @@ ILoggedMemoryReader::Trigger TriggerOf(const quint8* payload)
 
 void Read(const quint8* bytes, int length, ILoggedMemoryReader& reader)
 {
-    std::vector<quint32> periods;
+    // The period blocks since the last other block, and the list those
+    // before it made: a trigger names its period in the list in force, even
+    // when another block (a start offset) came between.
+    std::vector<quint32> pending;
+    std::vector<quint32> applied;
     int offset = 0;
     while (bytes != nullptr && offset + BlockHeaderBytes <= length && !reader.ShouldStop()) {
         const int tag = bytes[offset];
@@ -64,27 +68,29 @@ void Read(const quint8* bytes, int length, ILoggedMemoryReader& reader)
             continue;
         }
         if (tag == Period) {
-            periods.push_back(qFromLittleEndian<quint32>(payload + 1));
+            pending.push_back(qFromLittleEndian<quint32>(payload + 1));
             continue;
         }
         // The periods take effect before the block that follows them: its
         // samples are timed at them, and a reading that ends at it still
-        // has them. A trigger block reads its period from the same list.
-        if (!periods.empty())
-            reader.ApplyPeriods(periods);
+        // has them.
+        if (!pending.empty()) {
+            reader.ApplyPeriods(pending);
+            applied.swap(pending);
+            pending.clear();
+        }
         if (tag == StartTime) {
             reader.OnStartTime(qFromLittleEndian<quint64>(payload));
         } else if (tag == StartOffset) {
             reader.OnStartOffset(qFromLittleEndian<quint32>(payload));
         } else if (tag == TriggerInfo) {
-            reader.OnTrigger(TriggerOf(payload), periods);
+            reader.OnTrigger(TriggerOf(payload), applied);
         } else if (tag >= FirstSamples && tag <= LastSamples) {
             if (!reader.OnSamples(tag - FirstSamples, payload, size, blockOffset))
                 return;
         } else if (tag != Version && tag != Stop) {
             qDebug("Unknown block at addr %06x: tag=0x%02x, len=%d", blockOffset, tag, size);
         }
-        periods.clear();
     }
 }
 

@@ -18,6 +18,8 @@ public:
 
     virtual void OnStartTime(quint64 millisecondsSinceEpoch) = 0;
     virtual void OnStartOffset(quint32 milliseconds) = 0;
+    // periods: the list last applied, in which the trigger's index names
+    // its channel's period.
     virtual void OnTrigger(const Trigger& trigger, const std::vector<quint32>& periods) = 0;
     // The periods (µs) of the period blocks, one per channel in list order,
     // before the block that follows them is handled.

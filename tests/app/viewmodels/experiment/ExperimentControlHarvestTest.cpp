@@ -14,6 +14,7 @@
 #include "hardware/api/IInterface.h"
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
+#include "hardware/bluetooth/protocol/SensorCommands.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "sim/devices/bluetooth/LoggedMemoryImage.h"
 
@@ -173,6 +174,22 @@ TEST_F(ExperimentControlHarvestTest, TheOfferedLoggedDataBecomesARunOfTheLoggedV
 TEST_F(ExperimentControlHarvestTest, AHarvestAtOnceTimesTheValuesAtTheLoggedPeriodsAndKeepsTheDevicesCopy)
 {
     ExpectTheLoggedRun(HarvestLogger(false));
+    EXPECT_TRUE(m_logger.MarksLoggedSession());
+}
+
+// A download the device fails on the way ends the page's progress with the
+// failure: the last report is done with an error, not 100 % done.
+TEST_F(ExperimentControlHarvestTest, AFailedDownloadEndsThePagesProgressWithTheError)
+{
+    m_logger.sensor.SetReply(SensorCommand::XferBurstRam, {4, {}});
+    const std::size_t from = ScriptCount();
+    HarvestLogger(false);
+    const std::vector<std::string> progress = Bodies("HarvestDataProgressUpdate", from);
+    ASSERT_FALSE(progress.empty());
+    const std::string last = progress.back();
+    const std::string ending = "percent:0, done:1, cancelled:0, error:1";
+    EXPECT_TRUE(last.size() >= ending.size() && last.compare(last.size() - ending.size(), ending.size(), ending) == 0)
+        << last;
     EXPECT_TRUE(m_logger.MarksLoggedSession());
 }
 

@@ -22,6 +22,8 @@ public:
             ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Drosk::InterfaceStateChangedEventArgs&>(this, &Self::OnState));
         hardware.InterfaceIdentified.AddHandler(
             ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Drosk::InterfaceEventArgs&>(this, &Self::OnSignal));
+        hardware.HardwareError.AddHandler(
+            ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Drosk::ErrorEventArgs&>(this, &Self::OnError));
     }
     QStringList log;
 
@@ -39,6 +41,7 @@ private:
         log << QStringLiteral("state %1").arg(int(args.state));
     }
     void OnSignal(Drosk::IDrosk&, Drosk::InterfaceEventArgs&) { log << QStringLiteral("signal"); }
+    void OnError(Drosk::IDrosk&, Drosk::ErrorEventArgs&) { log << QStringLiteral("error"); }
 };
 
 // The overcurrent states an output heard.
@@ -182,6 +185,34 @@ TEST_F(BLEInterfaceEventsTest, CalibrationAndCooldownStartAndFinishWithTheirCode
     EXPECT_EQ(events.log, (QStringList{QStringLiteral("melt 6 step -1 value 0 0"), QStringLiteral("melt 8 step -1 value 0 0"),
                                        QStringLiteral("melt 7 step -1 value 0 0"),
                                        QStringLiteral("melt 9 step -1 value 0 0")}));
+}
+
+// The connection poll raises the counter's event, then ends the finished
+// calibration, then reports the overload.
+TEST_F(BLEInterfaceEventsTest, TheConnectionPollEndsAMeltTempOperationBeforeTheOverload)
+{
+    BLEInterface& made = Connected(1065);
+    EXPECT_TRUE(made.StartMeltTempCalibration());
+    made.OnGMEvent(1);
+    made.OnMeltTempEvent(1);
+    made.OnOverload();
+    made.PollForConnections();
+    EXPECT_EQ(events.log, (QStringList{QStringLiteral("melt 6 step -1 value 0 0"), QStringLiteral("state 1"),
+                                       QStringLiteral("melt 8 step -1 value 0 0"), QStringLiteral("error")}));
+}
+
+// The data poll takes the profile's step first, then the counter's event,
+// then the overload.
+TEST_F(BLEInterfaceEventsTest, TheDataPollTakesTheMeltTempStepBeforeTheCounterAndTheOverload)
+{
+    BLEInterface& made = Connected(1065);
+    ASSERT_TRUE(made.SetMeltTempProfile(QStringLiteral("5:250")));
+    ASSERT_TRUE(made.StartSampling(0xFFFE));
+    made.OnGMEvent(1);
+    made.OnOverload();
+    made.PollForData();
+    EXPECT_EQ(events.log, (QStringList{QStringLiteral("melt 5 step 0 value 250 0"), QStringLiteral("state 1"),
+                                       QStringLiteral("error")}));
 }
 
 TEST_F(BLEInterfaceEventsTest, OnlyTheApparatusTakesAProfileAndItsStatusIsSigned)

@@ -12,6 +12,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QtEndian>
 
+#include <functional>
+
 namespace WirelessInterfaceTest {
 namespace {
 
@@ -67,11 +69,15 @@ public:
 
     std::vector<Progress> heard;
     int cancelAtPercent = -1;
+    // Run at every event, as a device's callback may come during the harvest.
+    std::function<void()> onProgress;
 
 private:
     void OnProgress(Drosk::IDrosk&, Drosk::HarvestDataProgressEventArgs& args)
     {
         heard.push_back({args.percent, args.done, args.failed});
+        if (onProgress)
+            onProgress();
         args.cancel = cancelAtPercent >= 0 && args.percent >= cancelAtPercent;
     }
 };
@@ -181,12 +187,16 @@ TEST_F(BLEInterfaceLoggingTest, ATriggerBlockSetsTheTriggerAndReleasesTheHeldFra
     ASSERT_TRUE(wireless->ExportLoggedData(true));
     EXPECT_TRUE(log.Contains(
         QStringLiteral("ExportLogData: Trigger mode=1, index=0, src=2, level=4660, pre=2, post=3")));
-    EXPECT_TRUE(trigger.triggerHandled);
-    EXPECT_DOUBLE_EQ(trigger.bufferTime2, 10'000.0);
-    EXPECT_DOUBLE_EQ(trigger.triggerTime, 0.2);
     ASSERT_EQ(recorder.values.size(), 3u);
     EXPECT_NEAR(recorder.times.front(), -0.1, 1e-9);
     EXPECT_NEAR(recorder.times.back(), 0.1, 1e-9);
+    // What the logged frame needed is undone once it is read: live sampling
+    // finds its own trigger state and rings.
+    EXPECT_FALSE(trigger.triggerHandled);
+    EXPECT_DOUBLE_EQ(trigger.bufferTime2, 0.0);
+    EXPECT_DOUBLE_EQ(trigger.triggerTime, 0.0);
+    EXPECT_EQ(ring.GetCapacity(), 8);
+    EXPECT_FALSE(ring.IsDirect());
 }
 
 TEST_F(BLEInterfaceLoggingTest, ATriggerBlockWithoutItsPeriodLeavesTheTriggerAlone)
@@ -303,7 +313,9 @@ TEST_F(BLEInterfaceLoggingTest, FailedDownloadReportsFailureAndRaisesTheErrorAtT
     sensor.SetReply(SensorCommand::XferBurstRam, {4, {}});
     EXPECT_FALSE(wireless->ExportLoggedData(false));
     EXPECT_TRUE(log.Contains(QStringLiteral("ExportLoggedData: Failed to copy 45 bytes of logged data at offset 0")));
-    const std::vector<Progress> expected = {{-1, false, false}, {0, true, true}, {100, true, false}};
+    // The failure is the harvest's last word: a page that shows the last
+    // state shows the failure.
+    const std::vector<Progress> expected = {{-1, false, false}, {0, true, true}};
     EXPECT_EQ(progress, expected);
     heard.log.clear();
     wireless->PollForConnections();
@@ -417,7 +429,9 @@ TEST_F(BLEInterfaceLoggingTest, TheLogTraceShowsTheStatusChunksAndSampleBlocks)
 }
 
 // Samples logged after a trigger block are timed from the trigger, as a
-// live frame's are: the trigger lies two periods of 0.1 s into the run.
+// live frame's are: the trigger lies two periods of 0.1 s into the run. A
+// start offset between the periods and the trigger block leaves the periods
+// in force, so the trigger still finds its period.
 TEST_F(BLEInterfaceLoggingTest, SamplesAfterATriggerBlockAreTimedFromTheTrigger)
 {
     Connected(1025);
@@ -425,16 +439,80 @@ TEST_F(BLEInterfaceLoggingTest, SamplesAfterATriggerBlockAreTimedFromTheTrigger)
     counted.GetMacro()->GetDeliveryBuffer().SetTriggerState(&manager.trigger);
     VirtualInterfaceTestSupport::DeliveryRecorder recorder;
     recorder.Follow(counted);
+    for (const bool offsetFirst : {false, true}) {
+        SCOPED_TRACE(offsetFirst ? "after a start offset" : "right after the periods");
+        recorder.times.clear();
+        Sim::LoggedMemoryImage image;
+        image.Period(0, 100'000);
+        if (offsetFirst)
+            image.StartOffset(500);
+        StoreLog(image.Block(6, {1, 0, 0, 0, 0, 2, 0, 3, 0})
+                     .Samples(0, {0x10, 0, 0, 0, 0x20, 0, 0, 0, 0x30, 0, 0, 0})
+                     .Bytes());
+        ASSERT_TRUE(wireless->ExportLoggedData(false));
+        ASSERT_EQ(recorder.times.size(), 3u);
+        EXPECT_NEAR(recorder.times[0], -0.2, 1e-9);
+        EXPECT_NEAR(recorder.times[1], -0.1, 1e-9);
+        EXPECT_NEAR(recorder.times[2], 0.0, 1e-9);
+    }
+}
+
+// A link lost during the download ends the harvest as failed, as a failed
+// chunk does; a cancel is the handler's own wish and ends it done.
+TEST_F(BLEInterfaceLoggingTest, ALinkLostDuringTheDownloadEndsTheHarvestFailed)
+{
+    Connected(1025);
+    std::vector<quint8> memory = ThreeSampleLog();
+    memory.resize(1000, 0);
+    StoreLog(memory);
+    // The link goes after the first chunk.
+    listener.onProgress = [&] {
+        if (progress.size() == 2)
+            wireless->OnInterfaceDisconnected(8);
+    };
+    EXPECT_FALSE(wireless->ExportLoggedData(false));
+    EXPECT_EQ(LogCopies(NewCommands()).size(), 1u);
+    EXPECT_EQ(progress.back(), (Progress{0, true, true}));
+}
+
+// A harvest's trigger block re-times the logged frame with a post-trigger
+// time of 10,000 s; a live trigger armed afterwards with the lengths it had
+// asks the device for its own 10 ms before and 20 ms after, not the largest
+// burst.
+TEST_F(BLEInterfaceLoggingTest, ALiveTriggerAfterAHarvestedTriggerAsksForItsOwnBurst)
+{
+    BLEInterface& made = Connected(1025);
+    made.OnSensorID(1, 40);
+    made.PollForConnections();
+    QuarvoSensor* fast = made.GetChannel(1)->GetSensor();
+    ASSERT_NE(fast, nullptr);
+    ASSERT_EQ(fast->SetSampleRate(0.001), 0);
+    QuarvoTriggerState& trigger = manager.trigger;
+    trigger.triggerMeasurement = fast->GetMeasurementAt(0);
+    trigger.frameMode = 2;
+    trigger.triggerLevel = 100.0;
+    trigger.bufferTime1 = 0.01;
+    trigger.bufferTime2 = 0.02;
+    const MacroDeliveryBuffer& ring = fast->GetMeasurementAt(0)->GetMacro()->GetDeliveryBuffer();
+    const int liveCapacity = ring.GetCapacity();
+    const bool liveDirect = ring.IsDirect();
+
     StoreLog(Sim::LoggedMemoryImage()
                  .Period(0, 100'000)
-                 .Block(6, {1, 0, 0, 0, 0, 2, 0, 3, 0})
-                 .Samples(0, {0x10, 0, 0, 0, 0x20, 0, 0, 0, 0x30, 0, 0, 0})
+                 .Period(1, 1'000)
+                 .Block(6, {2, 1, 0, 0, 0, 10, 0, 20, 0})
+                 .Samples(1, {0x10, 0, 0x20, 0})
                  .Bytes());
-    ASSERT_TRUE(wireless->ExportLoggedData(false));
-    ASSERT_EQ(recorder.times.size(), 3u);
-    EXPECT_NEAR(recorder.times[0], -0.2, 1e-9);
-    EXPECT_NEAR(recorder.times[1], -0.1, 1e-9);
-    EXPECT_NEAR(recorder.times[2], 0.0, 1e-9);
+    ASSERT_TRUE(made.ExportLoggedData(false));
+    EXPECT_EQ(ring.GetCapacity(), liveCapacity);
+    EXPECT_EQ(ring.IsDirect(), liveDirect);
+    EXPECT_FALSE(trigger.triggerHandled);
+
+    NewCommands();
+    ASSERT_TRUE(made.PrepareSampling());
+    const std::vector<Command> modes = WithCode(NewCommands(), SensorCommand::SetTriggerMode);
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0].payload, Bytes({2, 0, 100, 0, 10, 0, 20, 0, 0}));
 }
 
 // 1071 lists its sensors in display order: channel 1 first, channel 0

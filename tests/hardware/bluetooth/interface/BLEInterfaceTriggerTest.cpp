@@ -5,11 +5,22 @@
 
 #include <QtCore/QtEndian>
 
+#include <cmath>
+
 namespace WirelessInterfaceTest {
 namespace {
 
 using BleProtocolTest::Bytes;
 using Command = Sim::SimulatedWirelessSensor::Command;
+
+// Sensor 40's values as the raw counts they came from (10 V over 32768).
+std::vector<long> Counts(const std::vector<double>& values)
+{
+    std::vector<long> counts;
+    for (double value : values)
+        counts.push_back(std::lround(value * 32768.0 / 10.0));
+    return counts;
+}
 
 // A sensor 40 sampling every millisecond triggers on its first measurement:
 // 10 ms before and 20 ms after the trigger.
@@ -56,6 +67,52 @@ TEST_F(BLEInterfaceTriggerTest, ATriggeringSensorSetsTheDevicesTriggerModeAndArm
     EXPECT_TRUE(manager.trigger.hardwareTriggerArmed);
 }
 
+// The trigger state's edge code as SET_TRIGGER_MODE's mode: 2 and 4 rising,
+// 3 and 5 falling, any other code immediate.
+TEST_F(BLEInterfaceTriggerTest, EachEdgeCodeGivesItsTriggerMode)
+{
+    BLEInterface& made = Connected(1025);
+    made.OnSensorID(1, 40);
+    made.PollForConnections();
+    for (const auto& [edge, mode] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3},
+                                     std::pair{4, 2}, std::pair{5, 3}, std::pair{6, 1}}) {
+        TriggerOn(made.GetChannel(1)->GetSensor(), edge);
+        NewCommands();
+        ASSERT_TRUE(made.PrepareSampling()) << edge;
+        const std::vector<Command> modes = WithCode(NewCommands(), SensorCommand::SetTriggerMode);
+        ASSERT_EQ(modes.size(), 1u) << edge;
+        EXPECT_EQ(modes[0].payload.front(), mode) << edge;
+    }
+}
+
+// A device other than the bus adapter sends its burst from the trigger on:
+// the poll raises the trigger, times it at the pre-trigger time and decodes
+// the bytes as they are.
+TEST_F(BLEInterfaceTriggerTest, ATriggeredSensorsBytesRaiseTheTriggerAndAreDecoded)
+{
+    BLEInterface& made = Connected(1025);
+    made.OnSensorID(1, 40);
+    made.PollForConnections();
+    QuarvoSensor* fast = TriggerOn(made.GetChannel(1)->GetSensor(), 2);
+    ASSERT_NE(fast, nullptr);
+    VirtualInterfaceTestSupport::DeliveryRecorder recorder;
+    recorder.Follow(*fast->FindMeasurementById(0));
+    ASSERT_TRUE(made.PrepareSampling());
+    ASSERT_TRUE(made.StartSampling(0xFFFE));
+    NewCommands();
+    heard.log.clear();
+    sensor.StreamSamples(1, Bytes({0x11, 0x00, 0x21, 0x00, 0x31, 0x00}), 6);
+    sensor.WaitUntilIdle();
+    made.PollForData();
+    EXPECT_EQ(Counts(recorder.values), (std::vector<long>{0x11, 0x21, 0x31}));
+    EXPECT_TRUE(manager.trigger.triggered);
+    EXPECT_DOUBLE_EQ(manager.trigger.triggerTime, 0.01);
+    EXPECT_EQ(heard.log.filter(QStringLiteral("HardwareTriggered")), QStringList{QStringLiteral("HardwareTriggered 0")});
+    EXPECT_TRUE(heard.log.filter(QStringLiteral("FrameSamplingStarted")).isEmpty());
+    // Nothing is asked of the device: its bytes are the burst.
+    EXPECT_TRUE(WithCode(NewCommands(), SensorCommand::StopSampling).empty());
+}
+
 TEST_F(BLEInterfaceTriggerTest, WithoutATriggerMeasurementChannelZeroSamplesPlainly)
 {
     BLEInterface& made = Make(1025);
@@ -88,7 +145,9 @@ TEST_F(BLEInterfaceTriggerTest, TheBusAdapterSendsItsTriggerBlockThroughThePassT
     EXPECT_TRUE(manager.trigger.hardwareTriggerArmed);
 
     // The block's last word: the measurement's index plus the edge's flags.
-    for (const auto& [edge, flags] : {std::pair{1, 0x90}, std::pair{2, 0x30}, std::pair{3, 0x10}}) {
+    // Edge codes 4 and 5 are rising and falling; any other code fires at once.
+    for (const auto& [edge, flags] : {std::pair{0, 0x90}, std::pair{1, 0x90}, std::pair{2, 0x30}, std::pair{3, 0x10},
+                                      std::pair{4, 0x30}, std::pair{5, 0x10}}) {
         TriggerOn(made.GetChannel(0)->GetSensor(), edge);
         ASSERT_TRUE(made.PrepareSampling());
         const std::vector<Command> blocks = WithCode(NewCommands(), SensorCommand::XferQdrSpiData);
@@ -104,28 +163,111 @@ TEST_F(BLEInterfaceTriggerTest, TheBusAdapterSendsItsTriggerBlockThroughThePassT
     EXPECT_FALSE(manager.trigger.hardwareTriggerArmed);
 }
 
-TEST_F(BLEInterfaceTriggerTest, TheBusAdaptersBurstDecodesNoMoreThanTheBytesThatCame)
-{
-    BLEInterface& made = ConnectedAdapter();
-    QuarvoSensor* fast = TriggerOn(made.GetChannel(0)->GetSensor(), 2);
-    ASSERT_NE(fast, nullptr);
+// A bus adapter armed to trigger, sampling; both pass-through reads of its
+// burst set-up get the answer: the trigger fell on sample 40, the burst is
+// burstBytes long.
+class BLEInterfaceAdapterBurstTest : public BLEInterfaceTriggerTest {
+protected:
+    QuarvoSensor* Armed(int burstBytes)
+    {
+        BLEInterface& made = ConnectedAdapter();
+        QuarvoSensor* fast = TriggerOn(made.GetChannel(0)->GetSensor(), 2);
+        if (!fast)
+            return nullptr;
+        recorder.Follow(*fast->FindMeasurementById(0));
+        EXPECT_TRUE(made.PrepareSampling());
+        EXPECT_TRUE(made.StartSampling(0xFFFE));
+        sensor.SetReply(SensorCommand::XferQdrSpiData,
+                        {0, Bytes({0, 0, burstBytes & 0xFF, burstBytes >> 8, 0, 0, 40, 0, 0, 0, 0, 0})});
+        sensor.WaitUntilIdle();
+        NewCommands();
+        heard.log.clear();
+        return fast;
+    }
+    // The bytes arrive and the data poll takes them.
+    void Poll(const std::vector<quint8>& bytes)
+    {
+        sensor.StreamSamples(0, bytes, int(bytes.size()));
+        sensor.WaitUntilIdle();
+        wireless->PollForData();
+    }
+    // One trigger: one stop, one set-up exchange, one event.
+    void ExpectOneTrigger()
+    {
+        const std::vector<Command> commands = NewCommands();
+        EXPECT_EQ(WithCode(commands, SensorCommand::StopSampling).size(), 1u);
+        EXPECT_EQ(WithCode(commands, SensorCommand::XferQdrSpiData).size(), 2u);
+        EXPECT_EQ(heard.log.filter(QStringLiteral("HardwareTriggered")), QStringList{QStringLiteral("HardwareTriggered 0")});
+        EXPECT_TRUE(heard.log.filter(QStringLiteral("FrameSamplingStarted")).isEmpty());
+    }
+
     VirtualInterfaceTestSupport::DeliveryRecorder recorder;
-    recorder.Follow(*fast->FindMeasurementById(0));
-    ASSERT_TRUE(made.PrepareSampling());
-    ASSERT_TRUE(made.StartSampling(0xFFFE));
-    // Both pass-through reads get this answer: the length word claims
-    // 0xFFFF bytes, the trigger fell on sample 40.
-    sensor.SetReply(SensorCommand::XferQdrSpiData, {0, Bytes({0, 0, 0xFF, 0xFF, 0, 0, 40, 0, 0, 0, 0, 0})});
-    sensor.WaitUntilIdle();
-    NewCommands();
-    sensor.StreamSamples(0, Bytes({0x00, 0x01, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00}), 8);
-    sensor.WaitUntilIdle();
-    made.PollForData();
-    EXPECT_EQ(recorder.values.size(), 3u);
+};
+
+// Over the radio a burst spans polls: the samples after the marker's poll
+// are burst data, even where a first byte has bit 0 set.
+TEST_F(BLEInterfaceAdapterBurstTest, TheRestOfABurstInLaterPollsIsSampleDataNotASecondTrigger)
+{
+    QuarvoSensor* fast = Armed(8);
+    ASSERT_NE(fast, nullptr);
+    Poll(Bytes({0x00, 0x01, 0x10, 0x00, 0x20, 0x00}));
+    EXPECT_EQ(recorder.values.size(), 2u);
+    EXPECT_FALSE(fast->IsFrameDone());
+    Poll(Bytes({0x31, 0x00, 0x41, 0x00}));
+    EXPECT_EQ(Counts(recorder.values), (std::vector<long>{0x10, 0x20, 0x31, 0x41}));
+    EXPECT_TRUE(fast->IsFrameDone());
     EXPECT_TRUE(manager.trigger.triggered);
     EXPECT_DOUBLE_EQ(manager.trigger.triggerTime, 0.001 * (40 - 20));
+    ExpectOneTrigger();
+}
+
+// A marker that does not end a sample leaves the burst's samples across
+// the driver's: the sample a poll cuts is completed by the next.
+TEST_F(BLEInterfaceAdapterBurstTest, ASampleCutBetweenPollsIsJoinedWhole)
+{
+    QuarvoSensor* fast = Armed(8);
+    ASSERT_NE(fast, nullptr);
+    Poll(Bytes({0x01, 0x10, 0x00, 0x20}));
+    Poll(Bytes({0x00, 0x31, 0x00, 0x41}));
+    EXPECT_FALSE(fast->IsFrameDone());
+    Poll(Bytes({0x00, 0x00}));
+    EXPECT_EQ(Counts(recorder.values), (std::vector<long>{0x10, 0x20, 0x31, 0x41}));
     EXPECT_TRUE(fast->IsFrameDone());
-    EXPECT_EQ(WithCode(NewCommands(), SensorCommand::StopSampling).size(), 1u);
+    ExpectOneTrigger();
+}
+
+// The length word claims 0xFFFF bytes: the burst still ends at the 30
+// samples asked for (10 ms before and 20 ms after at 1 ms), and no poll
+// decodes more than the bytes that came.
+TEST_F(BLEInterfaceAdapterBurstTest, ABurstEndsAtItsCountAlthoughTheDeviceClaimsMore)
+{
+    QuarvoSensor* fast = Armed(0xFFFF);
+    ASSERT_NE(fast, nullptr);
+    Poll(Bytes({0x00, 0x01, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00}));
+    EXPECT_EQ(recorder.values.size(), 3u);
+    EXPECT_FALSE(fast->IsFrameDone());
+    std::vector<quint8> rest;
+    for (int i = 0; i < 27 + 2; ++i)
+        rest.insert(rest.end(), {quint8(2 * i), 0});
+    Poll(rest);
+    EXPECT_EQ(recorder.values.size(), 30u);
+    EXPECT_TRUE(fast->IsFrameDone());
+    ExpectOneTrigger();
+}
+
+// A new arming forgets a burst that never came whole.
+TEST_F(BLEInterfaceAdapterBurstTest, ArmingAgainLooksForANewMarker)
+{
+    QuarvoSensor* fast = Armed(8);
+    ASSERT_NE(fast, nullptr);
+    Poll(Bytes({0x00, 0x01, 0x10, 0x00}));
+    ASSERT_TRUE(wireless->PrepareSampling());
+    ASSERT_TRUE(wireless->StartSampling(0xFFFE));
+    NewCommands();
+    heard.log.clear();
+    Poll(Bytes({0x20, 0x00, 0x00, 0x03, 0x30, 0x00}));
+    EXPECT_EQ(Counts(recorder.values), (std::vector<long>{0x10, 0x30}));
+    ExpectOneTrigger();
 }
 
 TEST_F(BLEInterfaceTriggerTest, ABurstWithoutItsMarkerIsLeftAlone)

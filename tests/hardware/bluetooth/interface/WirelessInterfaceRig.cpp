@@ -20,6 +20,8 @@ ManagerEvents::ManagerEvents(InterfaceTestSupport::FakeManager& manager)
         ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Drosk::InterfaceRemovedEventArgs&>(this, &Self::OnInterfaceRemoved));
     manager.SensorConnected.AddHandler(
         ZTwoArgDelegate<Self, Self, Drosk::IDrosk&, Drosk::SensorEventArgs&>(this, &Self::OnSensorConnected));
+    manager.HardwareTriggered.AddHandler(ZOneArgDelegate<Self, Self, int>(this, &Self::OnHardwareTriggered));
+    manager.FrameSamplingStarted.AddHandler(ZOneArgDelegate<Self, Self, int>(this, &Self::OnFrameSamplingStarted));
 }
 
 WirelessInterfaceRig::WirelessInterfaceRig(const QString& datasheets)

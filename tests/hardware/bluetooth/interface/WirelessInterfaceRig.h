@@ -106,6 +106,8 @@ private:
         log << QStringLiteral("ConnectAndHarvestDataQuery");
         args.connect = connectAnswer;
     }
+    void OnHardwareTriggered(int value) { log << QStringLiteral("HardwareTriggered %1").arg(value); }
+    void OnFrameSamplingStarted(int value) { log << QStringLiteral("FrameSamplingStarted %1").arg(value); }
     void OnSensorConnected(Drosk::IDrosk&, Drosk::SensorEventArgs& args)
     {
         log << QStringLiteral("SensorConnected %1").arg(args.sensor ? args.sensor->GetId() : 0);
