@@ -10,10 +10,13 @@
 #include <QtXml/QDomDocument>
 
 #include <cfloat>
+#include <limits>
 #include <utility>
 
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
+#include "data/datasets/IDataRead.h"
+#include "data/values/ZDataValue.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
 #include "hardware/manager/DatasheetTestFolders.h"
@@ -257,6 +260,16 @@ protected:
         ASSERT_NE(column, nullptr);
         ASSERT_GT(column->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
     }
+    // The first value run 1 of the column holds; NaN without one.
+    double FirstValueOfRun(const QUuid& measurement) const
+    {
+        ZData::IDataMeasurement* column = ColumnOf(measurement);
+        ZData::IDataRead* run = column != nullptr ? column->GetDataReadForDataGroup(1) : nullptr;
+        ZDataValue value;
+        if (run == nullptr || run->GetSampleCount() == 0 || run->GetDependentValue(0, value) != ZDataResultCode::NoError)
+            return std::numeric_limits<double>::quiet_NaN();
+        return value.ToDouble();
+    }
     // Whether a saved workbook's repository element names the column.
     bool SavedWorkbookHolds(const QUuid& measurement) const
     {
@@ -350,6 +363,39 @@ TEST_F(RecordedBusSensorTest, ASensorWithARecordedRunKeepsItsColumnsWhenItsDevic
         m_hardware->RestoreHardware();
         QCoreApplication::processEvents();
         EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId), nullptr);
+    }
+}
+
+// A sensor deleted outright, as a disconnection's delayed removal asks its
+// interface, leaves the columns that hold a recorded run behind as recorded
+// columns; their runs read back the same and are saved. Without a run the
+// columns go with it.
+TEST_F(RecordedBusSensorTest, ASensorDeletedOutrightLeavesItsRecordedColumnsBehind)
+{
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "recorded" : "nothing recorded");
+        QuarvoSensor* sensor = PlugAdapterWithSensor();
+        ASSERT_NE(sensor, nullptr);
+        const QUuid measurement = sensor->FindMeasurementById(0)->GetUuid();
+        double firstValue = 0.0;
+        if (recorded) {
+            RecordRun(*sensor, measurement);
+            firstValue = FirstValueOfRun(measurement);
+        }
+
+        QuarvoInterface* bus = OnlyInterfaceOfType(3);
+        ASSERT_NE(bus, nullptr);
+        EXPECT_TRUE(bus->RemoveSensor(bus->GetChannel(0), false, false, nullptr));
+        QCoreApplication::processEvents();
+
+        ZData::IDataMeasurement* column = ColumnOf(measurement);
+        EXPECT_EQ(column != nullptr, recorded);
+        EXPECT_EQ(SavedWorkbookHolds(measurement), recorded);
+        if (column != nullptr)
+            EXPECT_DOUBLE_EQ(FirstValueOfRun(measurement), firstValue);
+        Unplug();
+        m_repository->DeleteRunByNumber(1, 1, false, 0);
+        QCoreApplication::processEvents();
     }
 }
 
