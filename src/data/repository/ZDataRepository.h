@@ -692,6 +692,11 @@ private:
     // which its owner frees once the real column lets go of it: they bind to
     // the measurement given, or let go of theirs when it is null.
     void BindVirtualTwins(const ZDataSource& real, Drosk::IMeasurement* measurement);
+    // A sensor column lets go of its hardware measurement (and its virtual
+    // twins of theirs); other kinds are left.
+    void LetGoOfMeasurement(ZDataSource& column);
+    // Whether any of the columns holds a recorded run.
+    bool HoldsRecordedRun(const QList<QUuid>& ids) const;
     bool MayRemoveMeasurement(const QUuid& euid) const;
     bool MayRemoveMeasurements(const QList<QUuid>& euids) const;
     // A measurement column (not an index kind) with data sets.

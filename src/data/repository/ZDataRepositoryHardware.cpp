@@ -1,5 +1,7 @@
 #include "data/repository/ZDataRepository.h"
 
+#include <algorithm>
+
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
 #include "core/support/ZExperimentUIDManager.h"
@@ -326,6 +328,19 @@ void ZDataRepository::RemoveSensorColumn(Drosk::IMeasurement* measurement, bool 
         return;
     QList<QUuid> ids = column->GetRelatedSourceIDsOfType(ZDataSource::FollowsSourceRelationship, false);
     ids.append(column->GetEUID());
+    // Only the user deletes recorded data (by deleting its runs): a device
+    // that goes for good leaves columns holding a run behind as recorded
+    // columns that no measurement feeds any more.
+    if (!keep && HoldsRecordedRun(ids)) {
+        for (const QUuid& id : ids)
+            if (ZDataSource* source = FindDataSource(id)) {
+                EndColumnCollection(source);
+                LetGoOfMeasurement(*source);
+            }
+        UpdateSensorChannelNames();
+        UpdateSensorChannelSymbols();
+        return;
+    }
     for (const QUuid& id : ids) {
         ZDataSource* source = FindDataSource(id);
         if (source == nullptr)
@@ -336,10 +351,7 @@ void ZDataRepository::RemoveSensorColumn(Drosk::IMeasurement* measurement, bool 
         }
         if (keep) {
             MarkDataSourceDeleted(id, true);
-            if (IsSensorSourceType(source->GetDataSourceType())) {
-                m_hardwareColumns->DetachMeasurement(source);
-                BindVirtualTwins(*source, nullptr);
-            }
+            LetGoOfMeasurement(*source);
         }
     }
     if (!keep) {
@@ -388,6 +400,22 @@ bool ZDataRepository::HoldsDataSets(ZDataSource* source) const
         return false;
     const auto* column = dynamic_cast<const ZDataMeasurement*>(source);
     return column != nullptr && column->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter) > 0;
+}
+
+void ZDataRepository::LetGoOfMeasurement(ZDataSource& column)
+{
+    if (!IsSensorSourceType(column.GetDataSourceType()))
+        return;
+    m_hardwareColumns->DetachMeasurement(&column);
+    BindVirtualTwins(column, nullptr);
+}
+
+bool ZDataRepository::HoldsRecordedRun(const QList<QUuid>& ids) const
+{
+    return std::any_of(ids.begin(), ids.end(), [this](const QUuid& id) {
+        ZDataSource* source = FindDataSource(id);
+        return source != nullptr && HoldsDataSets(source);
+    });
 }
 
 bool ZDataRepository::MayRemoveMeasurement(const QUuid& euid) const

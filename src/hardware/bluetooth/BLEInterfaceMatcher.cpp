@@ -452,6 +452,9 @@ void BLEInterfaceMatcher::DeleteDriver()
     // it is destroyed; the pointer is cleared first so that nothing reached
     // from there sees a driver half gone.
     std::unique_ptr<QuarvoBLEDriver> going = std::move(m_driver);
+    // The cable's firmware record must not keep the driver that goes.
+    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed(); firmware && m_usbDriver != nullptr)
+        firmware->LinkBleDriver(m_usbDriver, nullptr);
     m_usbDriver = nullptr;
     going.reset();
     m_eventDriver = nullptr;

@@ -363,6 +363,9 @@ public:
     void ClearChannelSensor(int interfaceIndex, int channelIndex) override;
     void SetDetachedSensorChannels(QuarvoSensor* sensor, const QVector<Drosk::IInterfaceChannel*>& channels) override;
     void ForgetDetachedSensor(QuarvoSensor* sensor) override;
+    // Off the detached map, the unconnected list and the hub's remembered
+    // ports.
+    void ForgetDeletedSensor(QuarvoSensor* sensor) override;
     bool IsDetachedSensor(const QuarvoSensor* sensor) const { return m_detachedSensors.contains(const_cast<QuarvoSensor*>(sensor)); }
     bool RemoveDigitalSensor(Drosk::ISensor* sensor) override;
     QVector<double> GetAuxiliaryValues() const;
@@ -436,6 +439,12 @@ private:
     // the list, at its end. Its sensors whose data are still wanted go to
     // the unconnected list first.
     void DeleteInterface(QuarvoInterface* interface);
+    // The kept sensors and accessories of an interface about to be deleted
+    // let go of it and of its channels: they come back unconnected.
+    void UnlinkKeptFrom(const QuarvoInterface& gone);
+    // A sensor handed over from an interface that will be deleted keeps no
+    // link to it nor to its channels.
+    static void Unlink(QuarvoSensor& sensor);
     // An interface removed and not kept detached: deleted at the end of the
     // next walk of the list (the remover may still be running inside it).
     void DeferInterfaceDeletion(QuarvoInterface* interface);

@@ -24,6 +24,38 @@ void QuarvoHardware::ForgetDetachedSensor(QuarvoSensor* sensor)
     m_detachedSensors.remove(sensor);
 }
 
+void QuarvoHardware::Unlink(QuarvoSensor& sensor)
+{
+    sensor.AttachToInterface(nullptr);
+    sensor.SetChannels({});
+}
+
+void QuarvoHardware::UnlinkKeptFrom(const QuarvoInterface& gone)
+{
+    for (auto entry = m_detachedSensors.begin(); entry != m_detachedSensors.end(); ++entry) {
+        if (entry.key()->GetQuarvoInterface() != &gone)
+            continue;
+        Unlink(*entry.key());
+        entry.value().clear();
+    }
+    for (auto entry = m_detachedAccessories.begin(); entry != m_detachedAccessories.end(); ++entry) {
+        if (entry.key()->GetQuarvoInterface() != &gone)
+            continue;
+        entry.key()->SetInterface(nullptr);
+        entry.value() = nullptr;
+    }
+    for (QuarvoSensor* sensor : std::as_const(m_unconnectedSensors))
+        if (sensor->GetQuarvoInterface() == &gone)
+            Unlink(*sensor);
+}
+
+void QuarvoHardware::ForgetDeletedSensor(QuarvoSensor* sensor)
+{
+    ForgetDetachedSensor(sensor);
+    RemoveUnconnectedSensor(sensor);
+    m_digitalIndexes.remove(sensor);
+}
+
 void QuarvoHardware::DeleteKeptSensorsAndAccessories()
 {
     for (auto entry = m_detachedSensors.cbegin(); entry != m_detachedSensors.cend(); ++entry) {
@@ -259,6 +291,10 @@ void QuarvoHardware::DetachInterfaceSensors(Drosk::IInterface* detached, Drosk::
         // lost: it stays unconnected.
         if (!IsHeldElsewhere(*held))
             AddUnconnectedSensor(held);
+        // Only a parked interface outlives the walk: what it held lets go
+        // of the one that is deleted.
+        if (!keepDetached)
+            Unlink(*held);
         Drosk::SensorEventArgs disconnected(held);
         SensorDisconnected.Raise(*this, disconnected);
     }

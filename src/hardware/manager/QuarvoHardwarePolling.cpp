@@ -207,9 +207,11 @@ void QuarvoHardware::DeleteInterface(QuarvoInterface* interface)
     if (m_digitalInterface)
         m_digitalInterface->ForgetInterfaceChannels(*interface);
     interface->ParkWantedSensors();
-    if (m_walkDepth > 0)
+    if (m_walkDepth > 0) {
         m_pendingDeletes.append(interface);
-    else
-        delete interface;
+        return;
+    }
+    UnlinkKeptFrom(*interface);
+    delete interface;
 }
 

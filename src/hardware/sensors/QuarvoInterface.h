@@ -325,6 +325,10 @@ public:
     // Hands every sensor that may not be deleted (its data are still
     // wanted) to the manager's unconnected list, off its channels.
     void ParkWantedSensors();
+    // The wired device interfaces' IsInUse: a sensor on a channel that may
+    // not be deleted (its data are still wanted), or a connection under way,
+    // keeps the interface when its device goes.
+    bool HoldsWantedSensors() const;
     // The drivers the interface is reached through: a USB driver (whose
     // transport kind 2 carries its requests over Bluetooth LE) or a
     // Bluetooth LE driver.

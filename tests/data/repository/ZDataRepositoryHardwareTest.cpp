@@ -112,6 +112,35 @@ TEST_F(HardwareEventsTest, AMeasurementKeptAwayGetsItsOldColumnBackWhenReconnect
     EXPECT_EQ(repository->FindDeletedDataSource(m.euid), nullptr);
 }
 
+TEST_F(HardwareEventsTest, AMeasurementRemovedForGoodLeavesAColumnHoldingARunAsARecordedColumn)
+{
+    struct Case {
+        const char* what;
+        int dataSets;
+        bool staysListed;
+    };
+    const Case cases[] = {
+        {"a recorded run", 1, true},
+        {"nothing recorded", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMeasurement m;
+        Add(m);
+        auto* column = static_cast<RunColumn*>(repository->FindDataSource(m.euid));
+        ASSERT_NE(column, nullptr);
+        column->dataSetCount = c.dataSets;
+
+        Remove(m, false);
+        EXPECT_EQ(repository->FindDataSource(m.euid) == column, c.staysListed);
+        EXPECT_EQ(repository->FindDeletedDataSource(m.euid), nullptr);
+        // The measurement is about to be freed: the recorded column no
+        // longer reads it.
+        if (c.staysListed)
+            EXPECT_FALSE(columns.attached.contains(column));
+    }
+}
+
 TEST_F(HardwareEventsTest, ColumnsLetGoOfTheManagersMeasurementsWhenItGoes)
 {
     FakeMeasurement kept;

@@ -289,8 +289,41 @@ TEST_F(QuarvoHardwareSensorsById, DetachingAnInterfaceHandsGroupThreeSensorsToTh
         EXPECT_EQ(heard.sensorsChanged, c.sensorsChanged);
         EXPECT_EQ(heard.sensorCleared, 0);
         EXPECT_EQ(log.Count(QStringLiteral("SensorDisconnected")), 1 + c.sensorsChanged);
+        // The interface is deleted at the end of the next walk: the sensor
+        // handed over keeps no link into it.
+        hardware.PollForConnections();
+        EXPECT_EQ(sensor->GetQuarvoInterface(), nullptr);
+        EXPECT_TRUE(sensor->GetChannels().empty());
+        EXPECT_FALSE(sensor->IsConnected());
         hardware.RemoveSensor(sensor, false, 0);
     }
+}
+
+// A sensor taken off with its data kept remembers its interface and channels
+// to go back to; once that interface is deleted it comes back unconnected
+// instead of through freed channels.
+TEST_F(QuarvoHardwareSensorsById, ASensorKeptFromAnInterfaceThatIsDeletedComesBackUnconnected)
+{
+    auto* interface = new ManagedInterface(5, 0, 2, &hardware);
+    hardware.AddInterface(interface, {});
+    QuarvoSensor* sensor = hardware.CreateSensorById(9);
+    ASSERT_NE(sensor, nullptr);
+    interface->Place(*sensor, 0);
+    ASSERT_TRUE(hardware.DetachSensor(sensor, true));
+    ASSERT_TRUE(hardware.IsDetachedSensor(sensor));
+
+    bool deleted = false;
+    interface->deleted = &deleted;
+    hardware.RemoveInterface(interface, true, false);
+    hardware.PollForConnections();
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(sensor->GetQuarvoInterface(), nullptr);
+
+    EXPECT_TRUE(hardware.ReattachSensor(sensor));
+    EXPECT_TRUE(hardware.GetUnconnectedSensors().contains(sensor));
+    EXPECT_FALSE(sensor->IsConnected());
+    hardware.RemoveSensor(sensor, false, 0);
+    EXPECT_FALSE(hardware.GetUnconnectedSensors().contains(sensor));
 }
 
 TEST_F(QuarvoHardwareSensorsById, ASavedSensorElementMakesAnUnconnectedSensorThatReadsItsSettings)

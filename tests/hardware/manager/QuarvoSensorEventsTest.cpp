@@ -210,12 +210,14 @@ TEST_F(QuarvoSensorEvents, ConnectionPrimaryOrderAndLead)
     EXPECT_TRUE(sensor->IsLeadSensor());
 }
 
-// Clears the answer of every SensorQuery.
+// Clears the answer of every raise of one of the manager's sensor queries.
 class RefuseSensors final : public ZEventHandlerHost {
 public:
-    explicit RefuseSensors(QuarvoHardware& hardware)
+    using Query = ZEvent<Drosk::IDrosk&, Drosk::SensorQueryEventArgs&> Drosk::IDrosk::*;
+
+    explicit RefuseSensors(QuarvoHardware& hardware, Query query = &Drosk::IDrosk::SensorQuery)
     {
-        hardware.SensorQuery.AddHandler(
+        (hardware.*query).AddHandler(
             ZTwoArgDelegate<RefuseSensors, RefuseSensors, Drosk::IDrosk&, Drosk::SensorQueryEventArgs&>(
                 this, &RefuseSensors::OnQuery));
     }
@@ -242,6 +244,32 @@ TEST_F(QuarvoSensorEvents, AvailabilityForUse)
     QuarvoSensor* gate = sensors.Make(8, QStringLiteral("IsPhotogateTimer=\"1\""));
     owned.emplace_back(gate);
     EXPECT_FALSE(gate->IsAvailableForUse());
+}
+
+// Deletion asks its own query: a listener that refuses a detected sensor the
+// channel has no say in it, and one that holds the sensor's data keeps it.
+TEST_F(QuarvoSensorEvents, ASensorMayBeDeletedUnlessLockedUsedOrRefusedByADeleteListener)
+{
+    QuarvoSensor* sensor = sensors.Make(7);
+    owned.emplace_back(sensor);
+    EXPECT_TRUE(sensor->CanBeDeleted());
+    sensor->AddRef();
+    EXPECT_FALSE(sensor->CanBeDeleted());
+    sensor->Release();
+    sensor->SetLocked(true);
+    EXPECT_FALSE(sensor->CanBeDeleted());
+    sensor->SetLocked(false);
+    {
+        RefuseSensors refuse(hardware, &Drosk::IDrosk::SensorDeleteQuery);
+        EXPECT_FALSE(sensor->CanBeDeleted());
+        EXPECT_TRUE(sensor->IsAvailableForUse());
+    }
+    {
+        RefuseSensors refuse(hardware, &Drosk::IDrosk::SensorQuery);
+        EXPECT_TRUE(sensor->CanBeDeleted());
+        EXPECT_FALSE(sensor->IsAvailableForUse());
+    }
+    EXPECT_TRUE(sensor->CanBeDeleted());
 }
 
 TEST_F(QuarvoSensorEvents, AMaskChangeAnnouncesLostMeasurementsFirstAndNeverInternalOnes)

@@ -10,16 +10,20 @@
 #include <QtXml/QDomDocument>
 
 #include <cfloat>
+#include <limits>
 #include <utility>
 
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
+#include "data/datasets/IDataRead.h"
+#include "data/values/ZDataValue.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
 #include "hardware/manager/DatasheetTestFolders.h"
 #include "hardware/manager/HardwareRepositoryLink.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/MacroSamplePair.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoSensor.h"
@@ -256,6 +260,16 @@ protected:
         ASSERT_NE(column, nullptr);
         ASSERT_GT(column->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
     }
+    // The first value run 1 of the column holds; NaN without one.
+    double FirstValueOfRun(const QUuid& measurement) const
+    {
+        ZData::IDataMeasurement* column = ColumnOf(measurement);
+        ZData::IDataRead* run = column != nullptr ? column->GetDataReadForDataGroup(1) : nullptr;
+        ZDataValue value;
+        if (run == nullptr || run->GetSampleCount() == 0 || run->GetDependentValue(0, value) != ZDataResultCode::NoError)
+            return std::numeric_limits<double>::quiet_NaN();
+        return value.ToDouble();
+    }
     // Whether a saved workbook's repository element names the column.
     bool SavedWorkbookHolds(const QUuid& measurement) const
     {
@@ -267,10 +281,37 @@ protected:
                document.toString().contains(measurement.toString(), Qt::CaseInsensitive);
     }
 
+    // Plugs the family's device with a sensor on channel 0 and polls; the
+    // sensor found, or null.
+    QuarvoSensor* PlugWithSensor(int type)
+    {
+        if (type == 3)
+            return PlugAdapterWithSensor();
+        m_spectrometer.SetCalibrationBlock(
+            SimulatedDevices::SpectrometerCalibrations::MakerBlock(std::vector<double>{400.0, 0.25}));
+        m_key = m_bus.Plug(m_spectrometer);
+        m_hardware->PollForConnections();
+        QCoreApplication::processEvents();
+        QuarvoInterface* interface = OnlyInterfaceOfType(type);
+        return interface != nullptr ? interface->GetChannel(0)->GetSensor() : nullptr;
+    }
+    // Records run 1 of two values the measurement delivers, as a decoded
+    // device block would.
+    void RecordDeliveredRun(QuarvoMeasurement& measurement)
+    {
+        m_repository->StartRecording(1, 1, QStringLiteral("Run 1"), 1, 0.0, false, DBL_MAX);
+        const MacroSamplePair pairs[] = {{0.0, 1.5}, {0.1, 2.5}};
+        measurement.DeliverSamples(pairs, 2);
+        QCoreApplication::processEvents();
+        m_repository->StopRecording();
+        QCoreApplication::processEvents();
+    }
+
     // The recorded runs' caches live here.
     TestSupport::StagingFolder m_staging;
     ZDataRepository* m_repository = nullptr;
     SimulatedSensorBusDevice m_adapter{2};
+    SimulatedDevices::SimulatedSpectrometer m_spectrometer{SpectrometerModels::Usb2000ProductId};
     std::uint64_t m_key = 0;
 };
 
@@ -318,6 +359,90 @@ TEST_F(RecordedBusSensorTest, ASensorWithARecordedRunKeepsItsColumnsWhenItsDevic
         // slate for the next case.
         if (m_key != 0)
             Unplug();
+        m_repository->DeleteRunByNumber(1, 1, false, 0);
+        m_hardware->RestoreHardware();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId), nullptr);
+    }
+}
+
+// A sensor deleted outright, as a disconnection's delayed removal asks its
+// interface, leaves the columns that hold a recorded run behind as recorded
+// columns; their runs read back the same and are saved. Without a run the
+// columns go with it.
+TEST_F(RecordedBusSensorTest, ASensorDeletedOutrightLeavesItsRecordedColumnsBehind)
+{
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "recorded" : "nothing recorded");
+        QuarvoSensor* sensor = PlugAdapterWithSensor();
+        ASSERT_NE(sensor, nullptr);
+        const QUuid measurement = sensor->FindMeasurementById(0)->GetUuid();
+        double firstValue = 0.0;
+        if (recorded) {
+            RecordRun(*sensor, measurement);
+            firstValue = FirstValueOfRun(measurement);
+        }
+
+        QuarvoInterface* bus = OnlyInterfaceOfType(3);
+        ASSERT_NE(bus, nullptr);
+        EXPECT_TRUE(bus->RemoveSensor(bus->GetChannel(0), false, false, nullptr));
+        QCoreApplication::processEvents();
+
+        ZData::IDataMeasurement* column = ColumnOf(measurement);
+        EXPECT_EQ(column != nullptr, recorded);
+        EXPECT_EQ(SavedWorkbookHolds(measurement), recorded);
+        if (column != nullptr)
+            EXPECT_DOUBLE_EQ(FirstValueOfRun(measurement), firstValue);
+        Unplug();
+        m_repository->DeleteRunByNumber(1, 1, false, 0);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Every wired family of the simulated bus keeps a sensor whose columns hold
+// a recorded run when its device is unplugged, and lets one without go.
+TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUnplugged)
+{
+    struct Case {
+        const char* what;
+        int type;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"sensor bus, recorded", 3, true},
+        {"sensor bus, nothing recorded", 3, false},
+        {"spectrometer, recorded", 12, true},
+        {"spectrometer, nothing recorded", 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuarvoSensor* sensor = PlugWithSensor(c.type);
+        ASSERT_NE(sensor, nullptr);
+        QuarvoMeasurement* measurement = nullptr;
+        for (QuarvoMeasurement* each : sensor->GetMeasurementList(false))
+            if (measurement == nullptr && ColumnOf(each->GetUuid()) != nullptr)
+                measurement = each;
+        ASSERT_NE(measurement, nullptr);
+        const QUuid column = measurement->GetUuid();
+        const QUuid sensorId = sensor->GetUuid();
+        if (c.recorded) {
+            RecordDeliveredRun(*measurement);
+            ASSERT_NE(ColumnOf(column), nullptr);
+            ASSERT_GT(ColumnOf(column)->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+        }
+
+        Unplug();
+        // A poll after the hand-over reaches every sensor the manager keeps.
+        m_hardware->PollForData();
+        m_hardware->PollForConnections();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(ColumnOf(column) != nullptr, c.recorded);
+        if (ZData::IDataMeasurement* kept = ColumnOf(column))
+            EXPECT_GT(kept->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+        EXPECT_EQ(SavedWorkbookHolds(column), c.recorded);
+        EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId) != nullptr, c.recorded);
+
         m_repository->DeleteRunByNumber(1, 1, false, 0);
         m_hardware->RestoreHardware();
         QCoreApplication::processEvents();

@@ -283,7 +283,7 @@ void QuarvoHardware::OnUsbDeviceRemoved(UsbDriver* driver)
         RefreshDigitalChannels();
         AnnounceInterfaceChannels(*interface, false);
         if (interface->IsInUse())
-            return;
+            continue;
         DeleteChannelSensors(*interface);
         {
             std::lock_guard<std::recursive_mutex> lock(m_mainMutex);
@@ -300,6 +300,9 @@ void QuarvoHardware::OnUsbDeviceRemoved(UsbDriver* driver)
 
 void QuarvoHardware::DeleteChannelSensors(QuarvoInterface& interface)
 {
+    // A sensor whose data are still wanted outlives its interface,
+    // unconnected.
+    interface.ParkWantedSensors();
     for (QuarvoInterfaceChannel* channel : interface.GetChannelList()) {
         QuarvoSensor* sensor = channel->GetSensor();
         if (sensor == nullptr)

@@ -58,6 +58,9 @@ public:
     virtual void SetDetachedSensorChannels(QuarvoSensor* sensor,
                                            const QVector<Drosk::IInterfaceChannel*>& channels) = 0;
     virtual void ForgetDetachedSensor(QuarvoSensor* sensor) = 0;
+    // The sensor is about to be deleted: no list of the host may hold it
+    // any more.
+    virtual void ForgetDeletedSensor(QuarvoSensor* sensor) { ForgetDetachedSensor(sensor); }
     // SensorAdded and the manager's further sensor- and measurement-added
     // events.
     virtual void RaiseSensorAdded(QuarvoSensor* sensor) = 0;

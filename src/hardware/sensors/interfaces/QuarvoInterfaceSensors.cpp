@@ -72,6 +72,17 @@ bool QuarvoInterface::MayDelete(const QuarvoSensor& sensor) const
     return sensor.CanBeDeleted();
 }
 
+bool QuarvoInterface::HoldsWantedSensors() const
+{
+    for (const QuarvoInterfaceChannel* channel : m_channels) {
+        const QuarvoSensor* sensor = channel ? channel->GetSensor() : nullptr;
+        if (sensor && !MayDelete(*sensor))
+            return true;
+    }
+    const IInterfaceHost* host = Host();
+    return host && host->IsConnectingInterface();
+}
+
 QVector<Drosk::IInterfaceChannel*> QuarvoInterface::ChannelsOfSensor(QuarvoSensor* sensor) const
 {
     return m_hardware ? m_hardware->GetChannelsOfSensor(sensor) : QVector<Drosk::IInterfaceChannel*>();
@@ -102,7 +113,7 @@ void QuarvoInterface::ParkSensor(QuarvoSensor* sensor)
 void QuarvoInterface::DeleteSensor(QuarvoSensor* sensor)
 {
     if (IInterfaceHost* host = Host())
-        host->ForgetDetachedSensor(sensor);
+        host->ForgetDeletedSensor(sensor);
     delete sensor;
 }
 

@@ -18,6 +18,8 @@ public:
     void SetDigitalEdgeSink(IDigitalEdgeSink* sink) { m_edgeSink = sink; }
     // The base settings writer, always a success.
     bool SaveSettings(QDomElement& element) override;
+    // Kept while a sensor's data are still wanted, as on the sensor bus.
+    bool IsInUse() const override { return HoldsWantedSensors(); }
 
 protected:
     OlderInterface(int type, const QString& name, InterfaceEnvironment environment);

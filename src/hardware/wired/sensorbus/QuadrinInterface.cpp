@@ -255,17 +255,6 @@ std::uint32_t QuadrinInterface::ReadPresenceMask()
     return mask;
 }
 
-bool QuadrinInterface::IsInUse() const
-{
-    for (const QuarvoInterfaceChannel* channel : GetChannelList()) {
-        const QuarvoSensor* sensor = channel ? channel->GetSensor() : nullptr;
-        if (sensor && !sensor->CanBeDeleted())
-            return true;
-    }
-    const IInterfaceHost* host = Host();
-    return host && host->IsConnectingInterface();
-}
-
 void QuadrinInterface::PollForConnections()
 {
     if (!GetUsbDriver())

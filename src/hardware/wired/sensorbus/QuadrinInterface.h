@@ -69,7 +69,7 @@ public:
     void PollForConnections() override;
     // A sensor whose data are still wanted keeps the interface when its
     // device goes, and so does a connection under way.
-    bool IsInUse() const override;
+    bool IsInUse() const override { return HoldsWantedSensors(); }
     bool ReleasesGroupThreeSensors() const override { return true; }
     void PollForData() override;
 

@@ -63,6 +63,8 @@ public:
 
     // ---- Drosk::IInterface ----
     bool IsConnected() const override { return m_spectrometer.IsAttached(); }
+    // Kept while a sensor's data are still wanted, as on the sensor bus.
+    bool IsInUse() const override { return HoldsWantedSensors(); }
     void PollForConnections() override;
     UsbDriver* GetUsbDriver() const override { return m_spectrometer.GetDriver(); }
     QString GetHardwareSerialNumber() const override;

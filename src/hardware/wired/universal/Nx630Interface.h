@@ -32,6 +32,9 @@ public:
     Nx630Interface(int type, InterfaceEnvironment environment = {}, Nx630Pause& pause = Nx630Pause::Real());
     ~Nx630Interface() override;
 
+    // Kept while a sensor's data are still wanted, as on the sensor bus.
+    bool IsInUse() const override { return HoldsWantedSensors(); }
+
     Nx630Driver& Driver() { return *m_driver; }
     const Nx630ChannelMap& ChannelMap() const { return m_map; }
     bool IsLargerModel() const { return m_map.larger; }

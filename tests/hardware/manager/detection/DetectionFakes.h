@@ -186,6 +186,11 @@ public:
         return true;
     }
     void RemoveDevice(UsbDriver* driver, QuarvoBLEDriver*) override { removed.push_back(driver); }
+    bool LinkBleDriver(const UsbDriver* driver, QuarvoBLEDriver* wireless) override
+    {
+        linked.emplace_back(driver, wireless);
+        return true;
+    }
 
     const UsbDriver* held = nullptr;
     // Called from each poll of the devices.
@@ -194,6 +199,8 @@ public:
     // The wireless driver given with each of them.
     std::vector<QuarvoBLEDriver*> addedWireless;
     std::vector<UsbDriver*> removed;
+    // Each cable with the wireless driver it was linked to (null: unlinked).
+    std::vector<std::pair<const UsbDriver*, const QuarvoBLEDriver*>> linked;
 };
 
 // A USB driver manager holding a few devices, installed while it lives.

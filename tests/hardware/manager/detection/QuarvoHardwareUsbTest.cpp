@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "hardware/bluetooth/BLEInterfaceMatcher.h"
 #include "hardware/manager/HardwareEventLog.h"
 #include "hardware/manager/ManagedInterface.h"
 #include "hardware/manager/ManagerSensors.h"
@@ -25,6 +26,30 @@ protected:
     QuarvoHardware hardware;
     HardwareEventLog log{hardware};
 };
+
+// The firmware side updates a cabled sensor over its matcher's driver; a
+// driver that goes, for another or for none, is unlinked first.
+TEST_F(QuarvoHardwareUsb, AMatchersCableDriverIsUnlinkedFromTheFirmwareSideWhenItGoes)
+{
+    RecordingFirmwareSide firmware;
+    ScriptedBLEDriverMaker drivers;
+    FakeUsbDevice cable(kUsbTestVendor, kUsbTestWirelessType);
+    BLEInterfaceMatcher matcher(kUsbTestWirelessType, 0, QString(), false, {&hardware, nullptr});
+    using Link = std::pair<const UsbDriver*, const QuarvoBLEDriver*>;
+
+    ASSERT_TRUE(matcher.AttachUsbDriver(&cable));
+    const Link first{&cable, matcher.GetBLEDriver()};
+    ASSERT_NE(first.second, nullptr);
+    EXPECT_EQ(firmware.linked, std::vector<Link>{first});
+
+    ASSERT_TRUE(matcher.AttachUsbDriver(&cable));
+    const Link next{&cable, matcher.GetBLEDriver()};
+    EXPECT_EQ(firmware.linked, (std::vector<Link>{first, {&cable, nullptr}, next}));
+
+    ASSERT_TRUE(matcher.AttachUsbDriver(nullptr));
+    EXPECT_EQ(firmware.linked.back(), (Link{&cable, nullptr}));
+    EXPECT_EQ(firmware.linked.size(), 4u);
+}
 
 TEST(QuarvoHardwareUsbTypes, VendorAndProductGiveTheInterfaceType)
 {
