@@ -2,8 +2,11 @@
 
 #include "app/displays/graph/GraphKeys.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -21,9 +24,9 @@ std::optional<qint32> TruncatedPixel(double value)
     return static_cast<qint32>(value);
 }
 
-double AttributesWithoutKind(const ZDataValue& value)
+double AttributesWithoutKind(quint32 attributes)
 {
-    return static_cast<double>(value.GetAttributes() & ~quint32{0xFF});
+    return static_cast<double>(attributes & ~quint32{0xFF});
 }
 
 template <typename Number>
@@ -57,20 +60,17 @@ double GraphPixelMapping::RowOf(double y) const
     return static_cast<double>(pixelHeight) - static_cast<double>(*fromBottom);
 }
 
-GraphPixelWalk::GraphPixelWalk(const GraphPixelMapping& mapping, QPoint lastPixel, bool bundleHasSelection,
-                               bool skipPending, quint32 maxPixelPoints)
-    : m_mapping(mapping),
-      m_previous(lastPixel),
-      m_bundleHasSelection(bundleHasSelection),
-      m_skipPending(skipPending),
-      m_maxPixelPoints(maxPixelPoints)
+GraphPixelWalk::GraphPixelWalk(const GraphPixelMapping& mapping, Options options)
+    : m_mapping(mapping), m_options(std::move(options)), m_previous(m_options.lastPixel)
 {
 }
 
-void GraphPixelWalk::AddSeed(QPoint pixel)
+void GraphPixelWalk::AddSeed(QPoint pixel, quint32 seedIndex, std::optional<double> seedY)
 {
     m_xPixels.emplace_back(pixel.x());
     m_yPixels.emplace_back(pixel.y());
+    if (seedY)
+        AddErrorBarRows(seedIndex, *seedY);
 }
 
 void GraphPixelWalk::DropSeedPixel()
@@ -79,33 +79,95 @@ void GraphPixelWalk::DropSeedPixel()
     m_yPixels.clear();
 }
 
-bool GraphPixelWalk::AddPoint(const ZDataValue& x, const ZDataValue& y)
+void GraphPixelWalk::AddPoint(quint32 index, const ZDataValue& x, const ZDataValue& y)
 {
-    if (!x.IsPresent() || !y.IsPresent())
-        return false;
-    if (m_skipPending && ((x.GetAttributes() | y.GetAttributes()) & PendingBit) != 0)
-        return false;
-    const std::optional<QPoint> pixel = m_mapping.PixelOf(x.ToDouble(), y.ToDouble());
+    if (IsFull() || !x.IsPresent() || !y.IsPresent())
+        return;
+    if (m_options.skipPending && ((x.GetAttributes() | y.GetAttributes()) & PendingBit) != 0)
+        return;
+    const double yValue = y.ToDouble();
+    const std::optional<QPoint> pixel = m_mapping.PixelOf(x.ToDouble(), yValue);
     if (!pixel)
-        return false;
-    const bool selected = (y.GetAttributes() & SelectedBit) != 0;
-    if (*pixel == m_previous) {
-        if (!m_inSelection && selected) {
-            // A point merged into the previous read's last pixel opens the
-            // block at the first point this read keeps.
-            OpenBlockWith(m_kept == 0 ? std::nullopt : std::optional<quint32>(m_kept - 1));
-            ++m_selected;
-            m_inSelection = true;
-        }
-        return false;
+        return;
+    const Point point{index, *pixel, x.GetAttributes(), y.GetAttributes(), yValue,
+                      (y.GetAttributes() & SelectedBit) != 0};
+    if (m_options.drawing == GraphDrawing::PointsOnly)
+        Take(point);
+    else
+        AddToColumn(point);
+}
+
+void GraphPixelWalk::Finish()
+{
+    if (m_column.open && !IsFull())
+        CloseColumn();
+}
+
+void GraphPixelWalk::AddToColumn(const Point& point)
+{
+    if (m_column.open && point.pixel.x() != m_column.first.pixel.x()) {
+        CloseColumn();
+        if (IsFull())
+            return;
     }
+    if (!m_column.open) {
+        m_column.open = true;
+        m_column.first = m_column.top = m_column.bottom = point;
+        m_column.selectedIndexes.clear();
+    } else if (point.pixel.y() < m_column.top.pixel.y()) {
+        m_column.top = point;
+    } else if (point.pixel.y() > m_column.bottom.pixel.y()) {
+        m_column.bottom = point;
+    }
+    m_column.last = point;
+    if (point.selected)
+        m_column.selectedIndexes.push_back(point.index);
+}
+
+void GraphPixelWalk::CloseColumn()
+{
+    m_column.open = false;
+    std::array<const Point*, 4> kept{&m_column.first, &m_column.top, &m_column.bottom, &m_column.last};
+    std::sort(kept.begin(), kept.end(), [](const Point* a, const Point* b) { return a->index < b->index; });
+    const Point* before = nullptr;
+    for (const Point* point : kept) {
+        if (before != nullptr && before->index == point->index)
+            continue;
+        // The points left out between two kept ones merge into the first.
+        if (before != nullptr && ColumnSelectsBetween(before->index, point->index))
+            Merge(true);
+        Take(*point);
+        if (IsFull())
+            return;
+        before = point;
+    }
+}
+
+bool GraphPixelWalk::ColumnSelectsBetween(quint32 after, quint32 before) const
+{
+    const std::vector<quint32>& selected = m_column.selectedIndexes;
+    const auto next = std::upper_bound(selected.begin(), selected.end(), after);
+    return next != selected.end() && *next < before;
+}
+
+void GraphPixelWalk::Take(const Point& point)
+{
+    if (point.pixel == m_previous)
+        Merge(point.selected);
+    else
+        Keep(point);
+}
+
+void GraphPixelWalk::Keep(const Point& point)
+{
     const quint32 number = m_kept++;
-    m_previous = *pixel;
-    m_xPixels.emplace_back(pixel->x());
-    m_yPixels.emplace_back(pixel->y());
-    m_xAttributes.emplace_back(AttributesWithoutKind(x));
-    m_yAttributes.emplace_back(AttributesWithoutKind(y));
-    if (selected) {
+    m_previous = point.pixel;
+    m_xPixels.emplace_back(point.pixel.x());
+    m_yPixels.emplace_back(point.pixel.y());
+    m_xAttributes.emplace_back(AttributesWithoutKind(point.xAttributes));
+    m_yAttributes.emplace_back(AttributesWithoutKind(point.yAttributes));
+    AddErrorBarRows(point.index, point.y);
+    if (point.selected) {
         OpenBlockWith(number);
         ++m_selected;
         m_inSelection = true;
@@ -113,14 +175,30 @@ bool GraphPixelWalk::AddPoint(const ZDataValue& x, const ZDataValue& y)
         m_inSelection = false;
         if (m_openBlock)
             CloseBlock();
-        else if (m_bundleHasSelection)
+        else if (m_options.bundleHasSelection)
             m_blocks.emplace_back(JsonArray{});
     }
-    return true;
+    if (IsFull())
+        m_resumeIndex = quint64{point.index} + 1;
 }
 
-void GraphPixelWalk::AddErrorBarRows(double lower, double upper)
+void GraphPixelWalk::Merge(bool selected)
 {
+    if (m_inSelection || !selected)
+        return;
+    // A point merged into the previous read's last pixel opens the block at
+    // the first point this read keeps.
+    OpenBlockWith(m_kept == 0 ? std::nullopt : std::optional<quint32>(m_kept - 1));
+    ++m_selected;
+    m_inSelection = true;
+}
+
+void GraphPixelWalk::AddErrorBarRows(quint32 index, double y)
+{
+    double lower = 0.0;
+    double upper = 0.0;
+    if (!m_options.errorBarRows || !m_options.errorBarRows(index, y, lower, upper))
+        return;
     m_minErrorRows.emplace_back(lower);
     m_maxErrorRows.emplace_back(upper);
 }
@@ -141,6 +219,7 @@ void GraphPixelWalk::CloseBlock()
 
 void GraphPixelWalk::WriteTo(JsonObject& result)
 {
+    Finish();
     if (m_openBlock)
         CloseBlock();
     result[GraphKeys::XPixels] = ToJsonArray(m_xPixels);
@@ -149,7 +228,7 @@ void GraphPixelWalk::WriteTo(JsonObject& result)
     result[GraphKeys::YAttributes] = ToJsonArray(m_yAttributes);
     result[GraphKeys::YPixelsMinError] = ToJsonArray(m_minErrorRows);
     result[GraphKeys::YPixelsMaxError] = ToJsonArray(m_maxErrorRows);
-    if (m_selected > 0 || m_bundleHasSelection) {
+    if (m_selected > 0 || m_options.bundleHasSelection) {
         result[GraphKeys::SelectionState] = JsonObject{
             {GraphKeys::SelectionBlocks, std::move(m_blocks)},
             {GraphKeys::NumSelectedPoints, static_cast<double>(m_selected)},
