@@ -10,20 +10,6 @@
 
 namespace {
 
-// Truncation toward zero, held inside the int range; nothing for NaN.
-std::optional<qint32> TruncatedPixel(double value)
-{
-    if (std::isnan(value))
-        return std::nullopt;
-    constexpr double lowest = std::numeric_limits<qint32>::min();
-    constexpr double highest = std::numeric_limits<qint32>::max();
-    if (value <= lowest)
-        return std::numeric_limits<qint32>::min();
-    if (value >= highest)
-        return std::numeric_limits<qint32>::max();
-    return static_cast<qint32>(value);
-}
-
 double AttributesWithoutKind(quint32 attributes)
 {
     return static_cast<double>(attributes & ~quint32{0xFF});
@@ -41,23 +27,12 @@ JsonArray ToJsonArray(const std::vector<Number>& numbers)
 
 }  // namespace
 
-std::optional<QPoint> GraphPixelMapping::PixelOf(double x, double y) const
-{
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return std::nullopt;
-    const std::optional<qint32> column = TruncatedPixel((x - xMinimum) * xScale + 0.5 + xPixelOffset);
-    const double row = RowOf(y);
-    if (!column || !std::isfinite(row))
-        return std::nullopt;
-    return QPoint(*column, *TruncatedPixel(row));
-}
-
 double GraphPixelMapping::RowOf(double y) const
 {
-    const std::optional<qint32> fromBottom = TruncatedPixel((y - yMinimum) * yScale + 0.5 + yPixelOffset);
-    if (!fromBottom)
+    const double fromBottom = (y - yMinimum) * yScale + 0.5 + yPixelOffset;
+    if (std::isnan(fromBottom))
         return std::numeric_limits<double>::quiet_NaN();
-    return static_cast<double>(pixelHeight) - static_cast<double>(*fromBottom);
+    return static_cast<double>(pixelHeight) - static_cast<double>(GraphPixelMapping::HeldTruncation(fromBottom));
 }
 
 GraphPixelWalk::GraphPixelWalk(const GraphPixelMapping& mapping, Options options)
@@ -79,49 +54,68 @@ void GraphPixelWalk::DropSeedPixel()
     m_yPixels.clear();
 }
 
-void GraphPixelWalk::AddPoint(quint32 index, const ZDataValue& x, const ZDataValue& y)
+GraphPixelWalk::Point GraphPixelWalk::MakePoint(quint32 index, QPoint pixel, const ZDataValue& x, const ZDataValue& y)
 {
-    if (IsFull() || !x.IsPresent() || !y.IsPresent())
+    return Point{index, pixel, x.GetAttributes(), y.GetAttributes(), y.ToDouble(), (y.GetAttributes() & SelectedBit) != 0};
+}
+
+void GraphPixelWalk::AddPoints(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys, unsigned count)
+{
+    const bool line = m_options.drawing == GraphDrawing::ConnectedLine;
+    for (unsigned i = 0; i < count && !IsFull(); ++i) {
+        const ZDataValue& x = xs[i];
+        const ZDataValue& y = ys[i];
+        if (!x.IsPresent() || !y.IsPresent())
+            continue;
+        if (m_options.skipPending && ((x.GetAttributes() | y.GetAttributes()) & PendingBit) != 0)
+            continue;
+        const std::optional<QPoint> pixel = m_mapping.PixelOf(x.ToDouble(), y.ToDouble());
+        if (!pixel)
+            continue;
+        const quint32 index = firstIndex + i;
+        if (!line) {
+            Take(MakePoint(index, *pixel, x, y));
+            continue;
+        }
+        // The line's column, gathered in place: only its extremes are copied.
+        Column& column = m_column;
+        if (column.open && pixel->x() != column.first.pixel.x()) {
+            TakeLastFromBlock(firstIndex, xs, ys);
+            CloseColumn();
+            if (IsFull())
+                break;
+        }
+        if (!column.open) {
+            column.open = true;
+            column.first = column.top = column.bottom = MakePoint(index, *pixel, x, y);
+            column.selectedIndexes.clear();
+        } else if (pixel->y() < column.top.pixel.y()) {
+            column.top = MakePoint(index, *pixel, x, y);
+        } else if (pixel->y() > column.bottom.pixel.y()) {
+            column.bottom = MakePoint(index, *pixel, x, y);
+        }
+        column.lastInBlock = true;
+        column.lastPlace = i;
+        column.lastPixel = *pixel;
+        if ((y.GetAttributes() & SelectedBit) != 0)
+            column.selectedIndexes.push_back(index);
+    }
+    TakeLastFromBlock(firstIndex, xs, ys);
+}
+
+void GraphPixelWalk::TakeLastFromBlock(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys)
+{
+    if (!m_column.lastInBlock)
         return;
-    if (m_options.skipPending && ((x.GetAttributes() | y.GetAttributes()) & PendingBit) != 0)
-        return;
-    const double yValue = y.ToDouble();
-    const std::optional<QPoint> pixel = m_mapping.PixelOf(x.ToDouble(), yValue);
-    if (!pixel)
-        return;
-    const Point point{index, *pixel, x.GetAttributes(), y.GetAttributes(), yValue,
-                      (y.GetAttributes() & SelectedBit) != 0};
-    if (m_options.drawing == GraphDrawing::PointsOnly)
-        Take(point);
-    else
-        AddToColumn(point);
+    const unsigned place = m_column.lastPlace;
+    m_column.last = MakePoint(firstIndex + place, m_column.lastPixel, xs[place], ys[place]);
+    m_column.lastInBlock = false;
 }
 
 void GraphPixelWalk::Finish()
 {
     if (m_column.open && !IsFull())
         CloseColumn();
-}
-
-void GraphPixelWalk::AddToColumn(const Point& point)
-{
-    if (m_column.open && point.pixel.x() != m_column.first.pixel.x()) {
-        CloseColumn();
-        if (IsFull())
-            return;
-    }
-    if (!m_column.open) {
-        m_column.open = true;
-        m_column.first = m_column.top = m_column.bottom = point;
-        m_column.selectedIndexes.clear();
-    } else if (point.pixel.y() < m_column.top.pixel.y()) {
-        m_column.top = point;
-    } else if (point.pixel.y() > m_column.bottom.pixel.y()) {
-        m_column.bottom = point;
-    }
-    m_column.last = point;
-    if (point.selected)
-        m_column.selectedIndexes.push_back(point.index);
 }
 
 void GraphPixelWalk::CloseColumn()

@@ -6,6 +6,8 @@
 #include <QtCore/QPoint>
 #include <QtCore/QtGlobal>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -24,9 +26,32 @@ struct GraphPixelMapping {
 
     // The pixel of (x, y); nothing when either is not a finite number or the
     // pixel is not. Pixels beyond the integer range are held at its ends.
-    std::optional<QPoint> PixelOf(double x, double y) const;
+    // Defined here: a read maps every point of a run.
+    std::optional<QPoint> PixelOf(double x, double y) const
+    {
+        const double column = (x - xMinimum) * xScale + 0.5 + xPixelOffset;
+        const double fromBottom = (y - yMinimum) * yScale + 0.5 + yPixelOffset;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::isnan(column) || std::isnan(fromBottom))
+            return std::nullopt;
+        const qint64 row = qint64{pixelHeight} - HeldTruncation(fromBottom);
+        return QPoint(HeldTruncation(column),
+                      static_cast<qint32>(std::clamp<qint64>(row, std::numeric_limits<qint32>::min(),
+                                                             std::numeric_limits<qint32>::max())));
+    }
     // The row of y as a double; NaN when it has none.
     double RowOf(double y) const;
+
+    // Truncation toward zero, held inside the int range; value is not NaN.
+    static qint32 HeldTruncation(double value)
+    {
+        constexpr double lowest = std::numeric_limits<qint32>::min();
+        constexpr double highest = std::numeric_limits<qint32>::max();
+        if (value <= lowest)
+            return std::numeric_limits<qint32>::min();
+        if (value >= highest)
+            return std::numeric_limits<qint32>::max();
+        return static_cast<qint32>(value);
+    }
 };
 
 // How the page draws an interface's kept points, which decides the points a
@@ -75,8 +100,9 @@ public:
     void AddSeed(QPoint pixel, quint32 seedIndex, std::optional<double> seedY);
     // Drops the seed's pixel again (its error-bar rows stay).
     void DropSeedPixel();
-    // The point at the data index; indexes grow from call to call.
-    void AddPoint(quint32 index, const ZDataValue& x, const ZDataValue& y);
+    // The count points of a block read, at the data indexes firstIndex,
+    // firstIndex + 1, ...; indexes grow from call to call.
+    void AddPoints(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys, unsigned count);
     // The points given so far are all walked: the last pixel column is kept.
     void Finish();
     // The kept-point limit was reached: the walk must stop.
@@ -110,10 +136,16 @@ private:
         Point top;
         Point bottom;
         Point last;
+        // The last point is still in the block being walked, at this place;
+        // it is copied out only when the column closes or the block ends.
+        bool lastInBlock = false;
+        unsigned lastPlace = 0;
+        QPoint lastPixel;
         std::vector<quint32> selectedIndexes;
     };
 
-    void AddToColumn(const Point& point);
+    static Point MakePoint(quint32 index, QPoint pixel, const ZDataValue& x, const ZDataValue& y);
+    void TakeLastFromBlock(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys);
     void CloseColumn();
     // Whether a point of the open column strictly between the two indexes
     // is selected.

@@ -135,8 +135,7 @@ int GraphViewModel::ReadData(const QUuid& axisId, const QUuid& interfaceId, quin
         if (count == 0)
             break;
         readAny = true;
-        for (unsigned i = 0; i < count && !walk.IsFull(); ++i)
-            walk.AddPoint(static_cast<quint32>(index + i), xs[i], ys[i]);
+        walk.AddPoints(static_cast<quint32>(index), xs.constData(), ys.constData(), count);
         index += count;
         remaining -= count;
     }

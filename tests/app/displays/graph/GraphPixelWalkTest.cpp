@@ -70,6 +70,8 @@ struct WalkSetup {
     quint32 maxPixelPoints = std::numeric_limits<quint32>::max();
     bool errorBars = false;
     quint32 firstIndex = 0;
+    // The points are handed over in blocks of this many; 0: in one block.
+    std::size_t blockPoints = 0;
 };
 
 // The error-bar rows of the tests: the data index and the point's own row,
@@ -99,11 +101,16 @@ JsonObject Walk(const std::vector<WalkPoint>& points, const WalkSetup& setup = {
     GraphPixelWalk walk = MakeWalk(setup);
     if (setup.seed != kNoSeed)
         walk.AddSeed(setup.seed, setup.firstIndex - 1, std::nullopt);
-    quint32 index = setup.firstIndex;
+    std::vector<ZDataValue> xs;
+    std::vector<ZDataValue> ys;
     for (const WalkPoint& point : points) {
-        walk.AddPoint(index++, ValueWith(point.xAttributes, point.x), ValueWith(point.yAttributes, point.y));
-        if (walk.IsFull())
-            break;
+        xs.push_back(ValueWith(point.xAttributes, point.x));
+        ys.push_back(ValueWith(point.yAttributes, point.y));
+    }
+    const std::size_t block = setup.blockPoints == 0 ? std::max<std::size_t>(points.size(), 1) : setup.blockPoints;
+    for (std::size_t first = 0; first < points.size() && !walk.IsFull(); first += block) {
+        const auto count = static_cast<unsigned>(std::min(block, points.size() - first));
+        walk.AddPoints(setup.firstIndex + static_cast<quint32>(first), xs.data() + first, ys.data() + first, count);
     }
     JsonObject result;
     walk.WriteTo(result);
@@ -240,10 +247,9 @@ TEST(GraphPixelWalk, TheWalkStopsOnceMoreThanTheLimitIsKeptAndResumesAfterThatPo
         // Two points a column: the line keeps both of each.
         quint32 index = 0;
         for (double x : {0.0, 0.0, 1.0, 1.0, 2.0, 2.0, 3.0}) {
-            walk.AddPoint(index, ZDataValue(x), ZDataValue(static_cast<double>(index)));
-            ++index;
-            if (walk.IsFull())
-                break;
+            const ZDataValue xValue(x);
+            const ZDataValue yValue(static_cast<double>(index));
+            walk.AddPoints(index++, &xValue, &yValue, 1);
         }
         walk.Finish();
         ASSERT_TRUE(walk.IsFull());
@@ -482,14 +488,19 @@ TEST(GraphPixelWalk, EachDrawingKeepsThePointsItsRuleNames)
     };
     for (const auto& c : cases) {
         for (GraphDrawing drawing : {GraphDrawing::PointsOnly, GraphDrawing::ConnectedLine}) {
-            WalkSetup setup = c.setup;
-            setup.drawing = drawing;
-            const std::string what =
-                std::string(c.what) + (drawing == GraphDrawing::PointsOnly ? ", points only" : ", line");
-            const JsonObject result = Walk(c.points, setup);
-            ExpectRead(result, ReferenceRead(c.points, setup), what);
-            if (drawing == GraphDrawing::ConnectedLine)
-                ExpectDrawnAsTheData(result, c.points, what);
+            // Block reads end anywhere in a column.
+            for (std::size_t blockPoints : {0, 7}) {
+                WalkSetup setup = c.setup;
+                setup.drawing = drawing;
+                setup.blockPoints = blockPoints;
+                const std::string what = std::string(c.what) +
+                                         (drawing == GraphDrawing::PointsOnly ? ", points only" : ", line") +
+                                         (blockPoints == 0 ? "" : ", in blocks");
+                const JsonObject result = Walk(c.points, setup);
+                ExpectRead(result, ReferenceRead(c.points, setup), what);
+                if (drawing == GraphDrawing::ConnectedLine)
+                    ExpectDrawnAsTheData(result, c.points, what);
+            }
         }
     }
 }
