@@ -1,8 +1,10 @@
 // A graph's scale to fit, its pixel read and its live rescale over the real
 // repository and bundles. Code 13 with error bars reads every point of the
 // run, and code 7 walks every point of it into the 1920 pixel columns of the
-// plot area: both measured on a run of 10^6 keyed-in points beside a plain
-// min/max loop over the same doubles in memory. The live rescale handler, per data-changed event, on runs of 10^4
+// plot area, its axes fitted to the run first: both measured on a run of 10^6
+// keyed-in points of a slow and of a fast signal, beside a plain min/max loop
+// over the same doubles in memory; the pixel read also reports the kept
+// points per pixel column (a line keeps at most four). The live rescale handler, per data-changed event, on runs of 10^4
 // and 10^6 points: it folds in only the new rows, so it must not grow with
 // the run. Repetitions run interleaved (--benchmark_enable_random_
 // interleaving). Everything runs on a queue thread of its own, as on the
@@ -73,8 +75,23 @@ void OnBenchQueue(const std::function<void()>& work)
     PostAndWait(&BenchQueue(), work);
 }
 
-// The repository with a typed column per run length: run 1 holds y =
-// sin(i / 1000) at x = i.
+// How fast the run's values change: a slow signal crosses a pixel row every
+// few columns, a fast one (a sound recording, say) sweeps its whole range
+// within every column.
+enum BenchSignal { kSlowSignal = 0, kFastSignal = 1 };
+
+double SignalValue(int signal, int i)
+{
+    return signal == kFastSignal ? std::sin(i / 1.17) : std::sin(i / 1000.0);
+}
+
+const char* SignalName(int signal)
+{
+    return signal == kFastSignal ? "fast" : "slow";
+}
+
+// The repository with a typed column per run length and signal: run 1 holds
+// y = the signal's value at x = i.
 class GraphBenchRepository {
 public:
     GraphBenchRepository()
@@ -92,20 +109,22 @@ public:
 
     // The X and Y columns of a run of the length.
     // On the queue thread.
-    std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*> Columns(int points)
+    std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*> Columns(int points, int signal)
     {
-        auto& columns = m_columns[points];
+        auto& columns = m_columns[{points, signal}];
         if (columns.first == nullptr) {
-            columns.first = Column(QStringLiteral("X %1").arg(points), points, [](int i) { return i; });
-            columns.second = Column(QStringLiteral("Y %1").arg(points), points, [](int i) { return std::sin(i / 1000.0); });
+            const QString suffix = QStringLiteral("%1 %2").arg(points).arg(QLatin1String(SignalName(signal)));
+            columns.first = Column(QStringLiteral("X ") + suffix, points, [](int i) { return i; });
+            columns.second = Column(QStringLiteral("Y ") + suffix, points,
+                                    [signal](int i) { return SignalValue(signal, i); });
         }
         return columns;
     }
-    const std::vector<double>& Values(int points)
+    const std::vector<double>& Values(int points, int signal)
     {
-        std::vector<double>& values = m_values[points];
+        std::vector<double>& values = m_values[{points, signal}];
         for (int i = static_cast<int>(values.size()); i < points; ++i)
-            values.push_back(std::sin(i / 1000.0));
+            values.push_back(SignalValue(signal, i));
         return values;
     }
 
@@ -133,8 +152,8 @@ private:
 
     std::unique_ptr<QCoreApplication> m_application;
     QTemporaryDir m_staging;
-    std::map<int, std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*>> m_columns;
-    std::map<int, std::vector<double>> m_values;
+    std::map<std::pair<int, int>, std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*>> m_columns;
+    std::map<std::pair<int, int>, std::vector<double>> m_values;
 };
 
 GraphBenchRepository& Repository()
@@ -143,15 +162,16 @@ GraphBenchRepository& Repository()
     return repository;
 }
 
-// A graph of one run of the length: one Y axis in a 1920 x 1080 area with
-// error bars of 1 below and above, the interface aligned and its statistics
-// computed. Made, used and deleted on the queue thread.
+// A graph of one run of the length and signal: one Y axis in a 1920 x 1080
+// area with error bars of 1 below and above, the interface aligned, its
+// statistics computed and the axes fitted to it. Made, used and deleted on
+// the queue thread.
 class GraphOfARun {
 public:
-    explicit GraphOfARun(int points)
+    GraphOfARun(int points, int signal)
     {
         Repository();
-        OnBenchQueue([&] { Make(points); });
+        OnBenchQueue([&] { Make(points, signal); });
         QElapsedTimer waited;
         waited.start();
         bool ready = false;
@@ -165,6 +185,7 @@ public:
         }
         if (!ready)
             std::fprintf(stderr, "GraphOfARun: the run of %d points was not aligned and counted in time\n", points);
+        OnBenchQueue([&] { BenchAsk(*m_graph, ScaleToFitRequest()); });
     }
     ~GraphOfARun()
     {
@@ -195,11 +216,11 @@ public:
     }
 
 private:
-    void Make(int points)
+    void Make(int points, int signal)
     {
         m_graph = std::make_unique<GraphViewModel>(QUuid::createUuid(), kGraphType);
         GraphViewModel& graph = *m_graph;
-        const auto [x, y] = Repository().Columns(points);
+        const auto [x, y] = Repository().Columns(points, signal);
         const std::string area = "{00000001-0000-4000-8000-000000000001}";
         BenchAsk(graph, JsonObject{{"Function", 39}, {"PlotAreaID", area}});
         BenchAsk(graph, JsonObject{{"Function", 41}, {"PlotAreaID", area}, {"XPixelOffset", 0}, {"YPixelOffset", 0},
@@ -225,15 +246,19 @@ private:
     std::string m_interfaceId;
 };
 
-// One graph per run length for the whole process: making one aligns the run.
-GraphOfARun& GraphOf(int points)
+// One graph per run length and signal for the whole process: making one
+// aligns the run.
+GraphOfARun& GraphOf(int points, int signal = kSlowSignal)
 {
-    static std::map<int, std::unique_ptr<GraphOfARun>> graphs;
-    std::unique_ptr<GraphOfARun>& graph = graphs[points];
+    static std::map<std::pair<int, int>, std::unique_ptr<GraphOfARun>> graphs;
+    std::unique_ptr<GraphOfARun>& graph = graphs[{points, signal}];
     if (!graph)
-        graph = std::make_unique<GraphOfARun>(points);
+        graph = std::make_unique<GraphOfARun>(points, signal);
     return *graph;
 }
+
+// The pixel columns of the plot area a whole-run read can cross.
+constexpr double kBenchPixelColumns = 1921.0;
 
 // Code 13 with the error bars on the whole run.
 void BM_GraphScaleToFitWithErrorBars(benchmark::State& state)
@@ -252,7 +277,9 @@ BENCHMARK(BM_GraphScaleToFitWithErrorBars)->Arg(1000000)->Unit(benchmark::kMilli
 void BM_GraphPixelReadOfTheRun(benchmark::State& state)
 {
     const int points = static_cast<int>(state.range(0));
-    GraphOfARun& graph = GraphOf(points);
+    const int signal = static_cast<int>(state.range(1));
+    state.SetLabel(SignalName(signal));
+    GraphOfARun& graph = GraphOf(points, signal);
     const JsonObject request = graph.PixelReadRequest(points);
     std::size_t kept = 0;
     OnBenchQueue([&] {
@@ -262,14 +289,21 @@ void BM_GraphPixelReadOfTheRun(benchmark::State& state)
         }
     });
     state.counters["kept_points"] = static_cast<double>(kept);
+    state.counters["points_per_column"] = static_cast<double>(kept) / kBenchPixelColumns;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GraphPixelReadOfTheRun)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GraphPixelReadOfTheRun)
+    ->Args({1000000, kSlowSignal})
+    ->Args({1000000, kFastSignal})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The bound: the error bars' ends of the same doubles in memory, min and max.
 void BM_PlainErrorBarMinMax(benchmark::State& state)
 {
-    const std::vector<double>& values = Repository().Values(static_cast<int>(state.range(0)));
+    const int signal = static_cast<int>(state.range(1));
+    state.SetLabel(SignalName(signal));
+    const std::vector<double>& values = Repository().Values(static_cast<int>(state.range(0)), signal);
     for (auto _ : state) {
         double low = GraphLimits::Largest;
         double high = -GraphLimits::Largest;
@@ -282,7 +316,11 @@ void BM_PlainErrorBarMinMax(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PlainErrorBarMinMax)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainErrorBarMinMax)
+    ->Args({1000000, kSlowSignal})
+    ->Args({1000000, kFastSignal})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One data-changed event of the last two rows that rescales at once
 // (origin 5), as a live recording raises them.

@@ -2,28 +2,17 @@
 
 #include "app/displays/graph/GraphKeys.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
-// Truncation toward zero, held inside the int range; nothing for NaN.
-std::optional<qint32> TruncatedPixel(double value)
+double AttributesWithoutKind(quint32 attributes)
 {
-    if (std::isnan(value))
-        return std::nullopt;
-    constexpr double lowest = std::numeric_limits<qint32>::min();
-    constexpr double highest = std::numeric_limits<qint32>::max();
-    if (value <= lowest)
-        return std::numeric_limits<qint32>::min();
-    if (value >= highest)
-        return std::numeric_limits<qint32>::max();
-    return static_cast<qint32>(value);
-}
-
-double AttributesWithoutKind(const ZDataValue& value)
-{
-    return static_cast<double>(value.GetAttributes() & ~quint32{0xFF});
+    return static_cast<double>(attributes & ~quint32{0xFF});
 }
 
 template <typename Number>
@@ -38,39 +27,25 @@ JsonArray ToJsonArray(const std::vector<Number>& numbers)
 
 }  // namespace
 
-std::optional<QPoint> GraphPixelMapping::PixelOf(double x, double y) const
-{
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return std::nullopt;
-    const std::optional<qint32> column = TruncatedPixel((x - xMinimum) * xScale + 0.5 + xPixelOffset);
-    const double row = RowOf(y);
-    if (!column || !std::isfinite(row))
-        return std::nullopt;
-    return QPoint(*column, *TruncatedPixel(row));
-}
-
 double GraphPixelMapping::RowOf(double y) const
 {
-    const std::optional<qint32> fromBottom = TruncatedPixel((y - yMinimum) * yScale + 0.5 + yPixelOffset);
-    if (!fromBottom)
+    const double fromBottom = (y - yMinimum) * yScale + 0.5 + yPixelOffset;
+    if (std::isnan(fromBottom))
         return std::numeric_limits<double>::quiet_NaN();
-    return static_cast<double>(pixelHeight) - static_cast<double>(*fromBottom);
+    return static_cast<double>(pixelHeight) - static_cast<double>(GraphPixelMapping::HeldTruncation(fromBottom));
 }
 
-GraphPixelWalk::GraphPixelWalk(const GraphPixelMapping& mapping, QPoint lastPixel, bool bundleHasSelection,
-                               bool skipPending, quint32 maxPixelPoints)
-    : m_mapping(mapping),
-      m_previous(lastPixel),
-      m_bundleHasSelection(bundleHasSelection),
-      m_skipPending(skipPending),
-      m_maxPixelPoints(maxPixelPoints)
+GraphPixelWalk::GraphPixelWalk(const GraphPixelMapping& mapping, Options options)
+    : m_mapping(mapping), m_options(std::move(options)), m_previous(m_options.lastPixel)
 {
 }
 
-void GraphPixelWalk::AddSeed(QPoint pixel)
+void GraphPixelWalk::AddSeed(QPoint pixel, quint32 seedIndex, std::optional<double> seedY)
 {
     m_xPixels.emplace_back(pixel.x());
     m_yPixels.emplace_back(pixel.y());
+    if (seedY)
+        AddErrorBarRows(seedIndex, *seedY);
 }
 
 void GraphPixelWalk::DropSeedPixel()
@@ -79,33 +54,114 @@ void GraphPixelWalk::DropSeedPixel()
     m_yPixels.clear();
 }
 
-bool GraphPixelWalk::AddPoint(const ZDataValue& x, const ZDataValue& y)
+GraphPixelWalk::Point GraphPixelWalk::MakePoint(quint32 index, QPoint pixel, const ZDataValue& x, const ZDataValue& y)
 {
-    if (!x.IsPresent() || !y.IsPresent())
-        return false;
-    if (m_skipPending && ((x.GetAttributes() | y.GetAttributes()) & PendingBit) != 0)
-        return false;
-    const std::optional<QPoint> pixel = m_mapping.PixelOf(x.ToDouble(), y.ToDouble());
-    if (!pixel)
-        return false;
-    const bool selected = (y.GetAttributes() & SelectedBit) != 0;
-    if (*pixel == m_previous) {
-        if (!m_inSelection && selected) {
-            // A point merged into the previous read's last pixel opens the
-            // block at the first point this read keeps.
-            OpenBlockWith(m_kept == 0 ? std::nullopt : std::optional<quint32>(m_kept - 1));
-            ++m_selected;
-            m_inSelection = true;
+    return Point{index, pixel, x.GetAttributes(), y.GetAttributes(), y.ToDouble(), (y.GetAttributes() & SelectedBit) != 0};
+}
+
+void GraphPixelWalk::AddPoints(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys, unsigned count)
+{
+    const bool line = m_options.drawing == GraphDrawing::ConnectedLine;
+    for (unsigned i = 0; i < count && !IsFull(); ++i) {
+        const ZDataValue& x = xs[i];
+        const ZDataValue& y = ys[i];
+        if (!x.IsPresent() || !y.IsPresent())
+            continue;
+        if (m_options.skipPending && ((x.GetAttributes() | y.GetAttributes()) & PendingBit) != 0)
+            continue;
+        const std::optional<QPoint> pixel = m_mapping.PixelOf(x.ToDouble(), y.ToDouble());
+        if (!pixel)
+            continue;
+        const quint32 index = firstIndex + i;
+        if (!line) {
+            Take(MakePoint(index, *pixel, x, y));
+            continue;
         }
-        return false;
+        // The line's column, gathered in place: only its extremes are copied.
+        Column& column = m_column;
+        if (column.open && pixel->x() != column.first.pixel.x()) {
+            TakeLastFromBlock(firstIndex, xs, ys);
+            CloseColumn();
+            if (IsFull())
+                break;
+        }
+        if (!column.open) {
+            column.open = true;
+            column.first = column.top = column.bottom = MakePoint(index, *pixel, x, y);
+            column.selectedIndexes.clear();
+        } else if (pixel->y() < column.top.pixel.y()) {
+            column.top = MakePoint(index, *pixel, x, y);
+        } else if (pixel->y() > column.bottom.pixel.y()) {
+            column.bottom = MakePoint(index, *pixel, x, y);
+        }
+        column.lastInBlock = true;
+        column.lastPlace = i;
+        column.lastPixel = *pixel;
+        if ((y.GetAttributes() & SelectedBit) != 0)
+            column.selectedIndexes.push_back(index);
     }
+    TakeLastFromBlock(firstIndex, xs, ys);
+}
+
+void GraphPixelWalk::TakeLastFromBlock(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys)
+{
+    if (!m_column.lastInBlock)
+        return;
+    const unsigned place = m_column.lastPlace;
+    m_column.last = MakePoint(firstIndex + place, m_column.lastPixel, xs[place], ys[place]);
+    m_column.lastInBlock = false;
+}
+
+void GraphPixelWalk::Finish()
+{
+    if (m_column.open && !IsFull())
+        CloseColumn();
+}
+
+void GraphPixelWalk::CloseColumn()
+{
+    m_column.open = false;
+    std::array<const Point*, 4> kept{&m_column.first, &m_column.top, &m_column.bottom, &m_column.last};
+    std::sort(kept.begin(), kept.end(), [](const Point* a, const Point* b) { return a->index < b->index; });
+    const Point* before = nullptr;
+    for (const Point* point : kept) {
+        if (before != nullptr && before->index == point->index)
+            continue;
+        // The points left out between two kept ones merge into the first.
+        if (before != nullptr && ColumnSelectsBetween(before->index, point->index))
+            Merge(true);
+        Take(*point);
+        if (IsFull())
+            return;
+        before = point;
+    }
+}
+
+bool GraphPixelWalk::ColumnSelectsBetween(quint32 after, quint32 before) const
+{
+    const std::vector<quint32>& selected = m_column.selectedIndexes;
+    const auto next = std::upper_bound(selected.begin(), selected.end(), after);
+    return next != selected.end() && *next < before;
+}
+
+void GraphPixelWalk::Take(const Point& point)
+{
+    if (point.pixel == m_previous)
+        Merge(point.selected);
+    else
+        Keep(point);
+}
+
+void GraphPixelWalk::Keep(const Point& point)
+{
     const quint32 number = m_kept++;
-    m_previous = *pixel;
-    m_xPixels.emplace_back(pixel->x());
-    m_yPixels.emplace_back(pixel->y());
-    m_xAttributes.emplace_back(AttributesWithoutKind(x));
-    m_yAttributes.emplace_back(AttributesWithoutKind(y));
-    if (selected) {
+    m_previous = point.pixel;
+    m_xPixels.emplace_back(point.pixel.x());
+    m_yPixels.emplace_back(point.pixel.y());
+    m_xAttributes.emplace_back(AttributesWithoutKind(point.xAttributes));
+    m_yAttributes.emplace_back(AttributesWithoutKind(point.yAttributes));
+    AddErrorBarRows(point.index, point.y);
+    if (point.selected) {
         OpenBlockWith(number);
         ++m_selected;
         m_inSelection = true;
@@ -113,14 +169,30 @@ bool GraphPixelWalk::AddPoint(const ZDataValue& x, const ZDataValue& y)
         m_inSelection = false;
         if (m_openBlock)
             CloseBlock();
-        else if (m_bundleHasSelection)
+        else if (m_options.bundleHasSelection)
             m_blocks.emplace_back(JsonArray{});
     }
-    return true;
+    if (IsFull())
+        m_resumeIndex = quint64{point.index} + 1;
 }
 
-void GraphPixelWalk::AddErrorBarRows(double lower, double upper)
+void GraphPixelWalk::Merge(bool selected)
 {
+    if (m_inSelection || !selected)
+        return;
+    // A point merged into the previous read's last pixel opens the block at
+    // the first point this read keeps.
+    OpenBlockWith(m_kept == 0 ? std::nullopt : std::optional<quint32>(m_kept - 1));
+    ++m_selected;
+    m_inSelection = true;
+}
+
+void GraphPixelWalk::AddErrorBarRows(quint32 index, double y)
+{
+    double lower = 0.0;
+    double upper = 0.0;
+    if (!m_options.errorBarRows || !m_options.errorBarRows(index, y, lower, upper))
+        return;
     m_minErrorRows.emplace_back(lower);
     m_maxErrorRows.emplace_back(upper);
 }
@@ -141,6 +213,7 @@ void GraphPixelWalk::CloseBlock()
 
 void GraphPixelWalk::WriteTo(JsonObject& result)
 {
+    Finish();
     if (m_openBlock)
         CloseBlock();
     result[GraphKeys::XPixels] = ToJsonArray(m_xPixels);
@@ -149,7 +222,7 @@ void GraphPixelWalk::WriteTo(JsonObject& result)
     result[GraphKeys::YAttributes] = ToJsonArray(m_yAttributes);
     result[GraphKeys::YPixelsMinError] = ToJsonArray(m_minErrorRows);
     result[GraphKeys::YPixelsMaxError] = ToJsonArray(m_maxErrorRows);
-    if (m_selected > 0 || m_bundleHasSelection) {
+    if (m_selected > 0 || m_options.bundleHasSelection) {
         result[GraphKeys::SelectionState] = JsonObject{
             {GraphKeys::SelectionBlocks, std::move(m_blocks)},
             {GraphKeys::NumSelectedPoints, static_cast<double>(m_selected)},

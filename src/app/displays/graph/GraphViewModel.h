@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+enum class GraphDrawing;
 struct ZDataStatsResult;
 class ZPhysicalQuantity;
 
@@ -264,6 +265,9 @@ public:
     // negative) reads to the end, in blocks.
     virtual int ReadData(const QUuid& axisId, const QUuid& interfaceId, quint32 beginIndex, quint32 maxPixelPoints,
                          QPoint lastPixelPoint, qint32 maxDataPoints, JSONRPCResponse& reply);
+    // How the page draws an interface's points, which decides what a read may
+    // leave out: the graph, the scope and the FFT view join them by a line.
+    virtual GraphDrawing InterfaceDrawing() const;
     // The ends of the point's error bar in axis units; false for a type
     // without bars (and a cross-run spread off the average's data set).
     virtual bool ComputeErrorBarValues(const ZDataToken& token, quint32 index, int dataGroupType, double y,

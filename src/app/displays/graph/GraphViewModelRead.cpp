@@ -15,6 +15,8 @@
 #include <QtCore/QVector>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -82,22 +84,26 @@ int GraphViewModel::ReadData(const QUuid& axisId, const QUuid& interfaceId, quin
     const GraphPixelMapping mapping{m_xAxis.minimum, m_xAxis.scale,           axis.minimum,
                                     axis.scale,     plotArea.xPixelOffset,   plotArea.yPixelOffset,
                                     plotArea.pixelHeight};
-    GraphPixelWalk walk(mapping, lastPixelPoint, hasSelection, !m_includePending && !isActiveRun, maxPixelPoints);
-    auto addErrorBars = [&](quint32 index, double y) {
-        double lower = 0.0;
-        double upper = 0.0;
-        if (ComputeErrorBarPixels(axis.token, index, dataGroupType, y, plotArea.pixelHeight, plotArea.yPixelOffset,
-                                  axis.scale, axis.minimum, lower, upper, options))
-            walk.AddErrorBarRows(lower, upper);
-    };
+    GraphPixelWalk::Options walkOptions;
+    walkOptions.drawing = InterfaceDrawing();
+    walkOptions.lastPixel = lastPixelPoint;
+    walkOptions.bundleHasSelection = hasSelection;
+    walkOptions.skipPending = !m_includePending && !isActiveRun;
+    walkOptions.maxPixelPoints = maxPixelPoints;
+    if (errorBars) {
+        walkOptions.errorBarRows = [&](quint32 index, double y, double& lower, double& upper) {
+            return ComputeErrorBarPixels(axis.token, index, dataGroupType, y, plotArea.pixelHeight,
+                                         plotArea.yPixelOffset, axis.scale, axis.minimum, lower, upper, options);
+        };
+    }
+    GraphPixelWalk walk(mapping, std::move(walkOptions));
 
     if (beginIndex != 0 && lastPixelPoint.x() >= 0 && lastPixelPoint.y() >= 0 && lastPixelPoint != kNoLastPixel &&
         !preRecording) {
-        walk.AddSeed(lastPixelPoint);
         ZDataValue x;
         ZDataValue y;
-        if (errorBars && bundle->GetPoint(beginIndex - 1, x, y) == 0)
-            addErrorBars(beginIndex - 1, y.ToDouble());
+        const bool seedHasBars = errorBars && bundle->GetPoint(beginIndex - 1, x, y) == 0;
+        walk.AddSeed(lastPixelPoint, beginIndex - 1, seedHasBars ? std::optional<double>(y.ToDouble()) : std::nullopt);
     }
     const int aligned = bundle->GetAlignedCount();
     const unsigned pointCount = aligned > 0 ? static_cast<unsigned>(aligned) : 0;
@@ -129,18 +135,13 @@ int GraphViewModel::ReadData(const QUuid& axisId, const QUuid& interfaceId, quin
         if (count == 0)
             break;
         readAny = true;
-        for (unsigned i = 0; i < count; ++i) {
-            const quint64 dataIndex = index + i;
-            if (walk.AddPoint(xs[i], ys[i]) && errorBars)
-                addErrorBars(static_cast<quint32>(dataIndex), ys[i].ToDouble());
-            if (walk.IsFull()) {
-                count = i + 1;
-                break;
-            }
-        }
+        walk.AddPoints(static_cast<quint32>(index), xs.constData(), ys.constData(), count);
         index += count;
         remaining -= count;
     }
+    walk.Finish();
+    if (walk.IsFull())
+        index = walk.ResumeIndex();
 
     JsonObject result;
     walk.WriteTo(result);
@@ -152,6 +153,11 @@ int GraphViewModel::ReadData(const QUuid& axisId, const QUuid& interfaceId, quin
     result[GraphKeys::PreRecording] = preRecording;
     reply.result = std::move(result);
     return 0;
+}
+
+GraphDrawing GraphViewModel::InterfaceDrawing() const
+{
+    return GraphDrawing::ConnectedLine;
 }
 
 bool GraphViewModel::ComputeErrorBarValues(const ZDataToken& token, quint32 index, int dataGroupType, double y,

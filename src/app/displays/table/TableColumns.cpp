@@ -334,10 +334,14 @@ void TableViewModel::ConnectColumns(const JsonArray& items, const TableConnectFl
         bool needFirst = false;
         for (const JsonValue& value : items) {
             const JsonObject& item = ConnectionItem(value);
-            if (!ItemHasText(item, JsonKeys::MeasurementEUID) || !ItemNumber(item, JsonKeys::UnitType))
+            const std::optional<int> unit = ItemNumber(item, JsonKeys::UnitType);
+            if (!ItemHasText(item, JsonKeys::MeasurementEUID) || !unit)
                 continue;
+            // An item naming a measurement that no longer exists (or never
+            // did) gets the default as well as one naming none.
+            const ZDataToken named = MakeColumnDataToken(ItemId(item, JsonKeys::MeasurementEUID), *unit, 0, 1, false);
             const std::optional<int> column = FindColumnIndexForItem(item);
-            if (!column || !ItemId(item, JsonKeys::MeasurementEUID).isNull())
+            if (!column || !named.GetEUID().isNull())
                 continue;
             if (*column == 0)
                 needFirst = useDefaults = true;

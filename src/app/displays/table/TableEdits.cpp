@@ -191,7 +191,7 @@ void TableViewModel::CreateUserEnteredColumn(const QUuid& columnId, const QStrin
         run = dataSet != nullptr ? static_cast<long long>(static_cast<quint32>(dataSet->GetDataGroupNumber())) : 0;
     }
     JsonObject info;
-    SetColumnSource(columnId, token, false, false, info);
+    SetColumnSource(columnId, token, false, true, info);
     info[JsonKeys::MeasurementName] = candidate.toStdString();
     info[JsonKeys::UnitName] = unitText.toStdString();
     info[JsonKeys::TableRunNumber] = static_cast<double>(run);

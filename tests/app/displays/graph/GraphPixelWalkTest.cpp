@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <utility>
 #include <limits>
 #include <string>
 #include <vector>
@@ -56,16 +61,56 @@ ZDataValue ValueWith(quint32 attributes, double number)
     return value;
 }
 
-JsonObject Walk(const std::vector<WalkPoint>& points, QPoint seed = kNoSeed, bool bundleHasSelection = false,
-                bool skipPending = false, quint32 maxPixelPoints = std::numeric_limits<quint32>::max())
+// How one walk is set up; the points' data indexes start at firstIndex.
+struct WalkSetup {
+    GraphDrawing drawing = GraphDrawing::PointsOnly;
+    QPoint seed = kNoSeed;
+    bool bundleHasSelection = false;
+    bool skipPending = false;
+    quint32 maxPixelPoints = std::numeric_limits<quint32>::max();
+    bool errorBars = false;
+    quint32 firstIndex = 0;
+    // The points are handed over in blocks of this many; 0: in one block.
+    std::size_t blockPoints = 0;
+};
+
+// The error-bar rows of the tests: the data index and the point's own row,
+// so that a row pair shows which point it was computed for.
+bool IndexAndRow(quint32 index, double y, double& lower, double& upper)
 {
-    GraphPixelWalk walk(TenByTen(), seed, bundleHasSelection, skipPending, maxPixelPoints);
-    if (seed != kNoSeed)
-        walk.AddSeed(seed);
+    lower = index;
+    upper = TenByTen().RowOf(y);
+    return true;
+}
+
+GraphPixelWalk MakeWalk(const WalkSetup& setup)
+{
+    GraphPixelWalk::Options options;
+    options.drawing = setup.drawing;
+    options.lastPixel = setup.seed;
+    options.bundleHasSelection = setup.bundleHasSelection;
+    options.skipPending = setup.skipPending;
+    options.maxPixelPoints = setup.maxPixelPoints;
+    if (setup.errorBars)
+        options.errorBarRows = IndexAndRow;
+    return GraphPixelWalk(TenByTen(), std::move(options));
+}
+
+JsonObject Walk(const std::vector<WalkPoint>& points, const WalkSetup& setup = {})
+{
+    GraphPixelWalk walk = MakeWalk(setup);
+    if (setup.seed != kNoSeed)
+        walk.AddSeed(setup.seed, setup.firstIndex - 1, std::nullopt);
+    std::vector<ZDataValue> xs;
+    std::vector<ZDataValue> ys;
     for (const WalkPoint& point : points) {
-        walk.AddPoint(ValueWith(point.xAttributes, point.x), ValueWith(point.yAttributes, point.y));
-        if (walk.IsFull())
-            break;
+        xs.push_back(ValueWith(point.xAttributes, point.x));
+        ys.push_back(ValueWith(point.yAttributes, point.y));
+    }
+    const std::size_t block = setup.blockPoints == 0 ? std::max<std::size_t>(points.size(), 1) : setup.blockPoints;
+    for (std::size_t first = 0; first < points.size() && !walk.IsFull(); first += block) {
+        const auto count = static_cast<unsigned>(std::min(block, points.size() - first));
+        walk.AddPoints(setup.firstIndex + static_cast<quint32>(first), xs.data() + first, ys.data() + first, count);
     }
     JsonObject result;
     walk.WriteTo(result);
@@ -129,7 +174,9 @@ TEST(GraphPixelWalk, PointsOnThePixelBeforeMergeAndUnusableOnesAreSkipped)
         {"pending skipped", {{0.0, 0.0, kPending}, {1.0, 0.0, kReal, kPending}, {2.0, 0.0}}, true, {23}, {48}},
     };
     for (const auto& c : cases) {
-        const JsonObject result = Walk(c.points, kNoSeed, false, c.skipPending);
+        WalkSetup setup;
+        setup.skipPending = c.skipPending;
+        const JsonObject result = Walk(c.points, setup);
         EXPECT_EQ(Numbers(result.at(GraphKeys::XPixels)), c.xPixels) << c.what;
         EXPECT_EQ(Numbers(result.at(GraphKeys::YPixels)), c.yPixels) << c.what;
         EXPECT_EQ(result.at(GraphKeys::XAttributes).AsArray().size(), c.xPixels.size()) << c.what;
@@ -139,10 +186,10 @@ TEST(GraphPixelWalk, PointsOnThePixelBeforeMergeAndUnusableOnesAreSkipped)
 
 TEST(GraphPixelWalk, TheSeedStartsTheLineAndAPointOnItMergesIntoIt)
 {
-    const JsonObject merged = Walk({{0.0, 0.0}, {1.0, 0.0}}, QPoint(3, 48));
+    const JsonObject merged = Walk({{0.0, 0.0}, {1.0, 0.0}}, {GraphDrawing::PointsOnly, QPoint(3, 48)});
     EXPECT_EQ(Numbers(merged.at(GraphKeys::XPixels)), (std::vector<double>{3, 13}));
     EXPECT_EQ(Numbers(merged.at(GraphKeys::XAttributes)), (std::vector<double>{0}));
-    const JsonObject apart = Walk({{0.0, 0.0}}, QPoint(1, 1));
+    const JsonObject apart = Walk({{0.0, 0.0}}, {GraphDrawing::PointsOnly, QPoint(1, 1)});
     EXPECT_EQ(Numbers(apart.at(GraphKeys::XPixels)), (std::vector<double>{1, 3}));
     EXPECT_EQ(Numbers(apart.at(GraphKeys::YPixels)), (std::vector<double>{1, 48}));
 }
@@ -178,7 +225,10 @@ TEST(GraphPixelWalk, SelectedRunsOfKeptPointsBecomeBlocks)
         {"merged into the seed, then unselected", {{0, 0, kSelected}, {1, 0}}, QPoint(3, 48), false, {{}}, 1},
     };
     for (const auto& c : cases) {
-        const JsonObject result = Walk(c.points, c.seed, c.bundleHasSelection);
+        WalkSetup setup;
+        setup.seed = c.seed;
+        setup.bundleHasSelection = c.bundleHasSelection;
+        const JsonObject result = Walk(c.points, setup);
         ASSERT_TRUE(result.count(GraphKeys::SelectionState)) << c.what;
         EXPECT_EQ(Blocks(result), c.blocks) << c.what;
         EXPECT_EQ(result.at(GraphKeys::SelectionState).AsObject().at(GraphKeys::NumSelectedPoints).AsNumber(),
@@ -187,17 +237,310 @@ TEST(GraphPixelWalk, SelectedRunsOfKeptPointsBecomeBlocks)
     }
 }
 
-TEST(GraphPixelWalk, TheWalkStopsOnceMoreThanTheLimitIsKept)
+TEST(GraphPixelWalk, TheWalkStopsOnceMoreThanTheLimitIsKeptAndResumesAfterThatPoint)
 {
-    GraphPixelWalk walk(TenByTen(), kNoSeed, false, false, 2);
-    int added = 0;
-    for (double x : {0.0, 1.0, 2.0, 3.0, 4.0}) {
-        walk.AddPoint(ZDataValue(x), ZDataValue(0.0));
-        ++added;
-        if (walk.IsFull())
-            break;
+    for (GraphDrawing drawing : {GraphDrawing::PointsOnly, GraphDrawing::ConnectedLine}) {
+        WalkSetup setup;
+        setup.drawing = drawing;
+        setup.maxPixelPoints = 2;
+        GraphPixelWalk walk = MakeWalk(setup);
+        // Two points a column: the line keeps both of each.
+        quint32 index = 0;
+        for (double x : {0.0, 0.0, 1.0, 1.0, 2.0, 2.0, 3.0}) {
+            const ZDataValue xValue(x);
+            const ZDataValue yValue(static_cast<double>(index));
+            walk.AddPoints(index++, &xValue, &yValue, 1);
+        }
+        walk.Finish();
+        ASSERT_TRUE(walk.IsFull());
+        EXPECT_EQ(walk.ResumeIndex(), 3u);
+        JsonObject result;
+        walk.WriteTo(result);
+        EXPECT_EQ(result.at(GraphKeys::XPixels).AsArray().size(), 3u);
     }
-    EXPECT_EQ(added, 3);
+}
+
+// ---- the merge rules computed plainly, to check the walk against ----
+
+struct ExpectedRead {
+    std::vector<double> xPixels;
+    std::vector<double> yPixels;
+    std::vector<double> xAttributes;
+    std::vector<double> yAttributes;
+    std::vector<double> minErrorRows;
+    std::vector<double> maxErrorRows;
+    std::vector<std::vector<double>> blocks;
+    double selected = 0;
+    bool hasSelectionState = false;
+};
+
+// The data indexes the drawing keeps a chance for: every usable point for
+// marks; for a line, of each run of usable points in one pixel column the
+// first, the first of the topmost and of the bottommost row, and the last.
+std::set<std::size_t> Candidates(const std::vector<std::optional<QPoint>>& pixels, GraphDrawing drawing)
+{
+    std::set<std::size_t> candidates;
+    std::vector<std::size_t> run;
+    auto closeRun = [&] {
+        if (run.empty())
+            return;
+        std::size_t top = run.front();
+        std::size_t bottom = run.front();
+        for (std::size_t i : run) {
+            if (pixels[i]->y() < pixels[top]->y())
+                top = i;
+            if (pixels[i]->y() > pixels[bottom]->y())
+                bottom = i;
+        }
+        candidates.insert({run.front(), top, bottom, run.back()});
+        run.clear();
+    };
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (!pixels[i])
+            continue;
+        if (drawing == GraphDrawing::PointsOnly) {
+            candidates.insert(i);
+            continue;
+        }
+        if (!run.empty() && pixels[run.front()]->x() != pixels[i]->x())
+            closeRun();
+        run.push_back(i);
+    }
+    closeRun();
+    return candidates;
+}
+
+// The whole read in index order: candidates on a new pixel are kept, every
+// other usable point merges into the kept point before it, with the
+// selection rule of a merge.
+ExpectedRead ReferenceRead(const std::vector<WalkPoint>& points, const WalkSetup& setup)
+{
+    std::vector<std::optional<QPoint>> pixels;
+    for (const WalkPoint& point : points) {
+        const ZDataValue x = ValueWith(point.xAttributes, point.x);
+        const ZDataValue y = ValueWith(point.yAttributes, point.y);
+        const bool pending = ((point.xAttributes | point.yAttributes) & GraphPixelWalk::PendingBit) != 0;
+        const bool usable = x.IsPresent() && y.IsPresent() && !(setup.skipPending && pending);
+        pixels.push_back(usable ? TenByTen().PixelOf(x.ToDouble(), y.ToDouble()) : std::nullopt);
+    }
+    const std::set<std::size_t> candidates = Candidates(pixels, setup.drawing);
+    ExpectedRead expected;
+    if (setup.seed != kNoSeed) {
+        expected.xPixels.push_back(setup.seed.x());
+        expected.yPixels.push_back(setup.seed.y());
+    }
+    QPoint previous = setup.seed;
+    int kept = 0;
+    bool inSelection = false;
+    std::optional<std::vector<double>> open;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!pixels[i])
+            continue;
+        const bool selected = (points[i].yAttributes & GraphPixelWalk::SelectedBit) != 0;
+        if (candidates.count(i) == 0 || *pixels[i] == previous) {
+            if (selected && !inSelection) {
+                if (!open)
+                    open.emplace();
+                if (kept > 0)
+                    open->push_back(kept - 1);
+                ++expected.selected;
+                inSelection = true;
+            }
+            continue;
+        }
+        previous = *pixels[i];
+        expected.xPixels.push_back(previous.x());
+        expected.yPixels.push_back(previous.y());
+        expected.xAttributes.push_back(points[i].xAttributes & ~0xFFu);
+        expected.yAttributes.push_back(points[i].yAttributes & ~0xFFu);
+        if (setup.errorBars) {
+            expected.minErrorRows.push_back(setup.firstIndex + i);
+            expected.maxErrorRows.push_back(TenByTen().RowOf(points[i].y));
+        }
+        if (selected) {
+            if (!open)
+                open.emplace();
+            open->push_back(kept);
+            ++expected.selected;
+            inSelection = true;
+        } else {
+            inSelection = false;
+            if (open) {
+                expected.blocks.push_back(*open);
+                open.reset();
+            } else if (setup.bundleHasSelection) {
+                expected.blocks.emplace_back();
+            }
+        }
+        ++kept;
+    }
+    if (open)
+        expected.blocks.push_back(*open);
+    expected.hasSelectionState = expected.selected > 0 || setup.bundleHasSelection;
+    return expected;
+}
+
+// n points across the ten units of X, y = 5 + 4 sin(2 pi i / period).
+std::vector<WalkPoint> Wave(int n, double period)
+{
+    std::vector<WalkPoint> points;
+    for (int i = 0; i < n; ++i)
+        points.push_back({10.0 * i / n, 5.0 + 4.0 * std::sin(2.0 * std::numbers::pi * i / period)});
+    return points;
+}
+
+std::vector<WalkPoint> WithAttributes(std::vector<WalkPoint> points, std::size_t first, std::size_t last,
+                                      quint32 yAttributes)
+{
+    for (std::size_t i = first; i <= last && i < points.size(); ++i)
+        points[i].yAttributes = yAttributes;
+    return points;
+}
+
+std::vector<WalkPoint> WithUnusable(std::vector<WalkPoint> points)
+{
+    for (std::size_t i = 3; i < points.size(); i += 17)
+        points[i].y = kNaN;
+    for (std::size_t i = 5; i < points.size(); i += 23)
+        points[i].xAttributes = kPending;
+    for (std::size_t i = 8; i < points.size(); i += 31)
+        points[i].yAttributes = 0;
+    return points;
+}
+
+void ExpectRead(const JsonObject& result, const ExpectedRead& expected, const std::string& what)
+{
+    EXPECT_EQ(Numbers(result.at(GraphKeys::XPixels)), expected.xPixels) << what;
+    EXPECT_EQ(Numbers(result.at(GraphKeys::YPixels)), expected.yPixels) << what;
+    EXPECT_EQ(Numbers(result.at(GraphKeys::XAttributes)), expected.xAttributes) << what;
+    EXPECT_EQ(Numbers(result.at(GraphKeys::YAttributes)), expected.yAttributes) << what;
+    EXPECT_EQ(Numbers(result.at(GraphKeys::YPixelsMinError)), expected.minErrorRows) << what;
+    EXPECT_EQ(Numbers(result.at(GraphKeys::YPixelsMaxError)), expected.maxErrorRows) << what;
+    ASSERT_EQ(result.count(GraphKeys::SelectionState) == 1, expected.hasSelectionState) << what;
+    if (expected.hasSelectionState) {
+        EXPECT_EQ(Blocks(result), expected.blocks) << what;
+        EXPECT_EQ(result.at(GraphKeys::SelectionState).AsObject().at(GraphKeys::NumSelectedPoints).AsNumber(),
+                  expected.selected)
+            << what;
+    }
+}
+
+// What a line read must give whatever the rule's details: no two
+// consecutive pixels alike, at most four kept points per run of one column,
+// and each run's highest and lowest row drawn.
+void ExpectDrawnAsTheData(const JsonObject& result, const std::vector<WalkPoint>& points, const std::string& what)
+{
+    const std::vector<double> xs = Numbers(result.at(GraphKeys::XPixels));
+    const std::vector<double> ys = Numbers(result.at(GraphKeys::YPixels));
+    for (std::size_t i = 1; i < xs.size(); ++i)
+        ASSERT_FALSE(xs[i] == xs[i - 1] && ys[i] == ys[i - 1]) << what << " at " << i;
+    std::vector<std::pair<int, std::pair<int, int>>> dataRuns;  // column, (top, bottom)
+    for (const WalkPoint& point : points) {
+        const std::optional<QPoint> pixel = TenByTen().PixelOf(point.x, point.y);
+        if (!pixel || point.yAttributes == 0 || (point.xAttributes & GraphPixelWalk::PendingBit) != 0)
+            continue;
+        if (dataRuns.empty() || dataRuns.back().first != pixel->x())
+            dataRuns.push_back({pixel->x(), {pixel->y(), pixel->y()}});
+        auto& [top, bottom] = dataRuns.back().second;
+        top = std::min(top, pixel->y());
+        bottom = std::max(bottom, pixel->y());
+    }
+    std::size_t k = 0;
+    for (const auto& [column, rows] : dataRuns) {
+        int top = std::numeric_limits<int>::max();
+        int bottom = std::numeric_limits<int>::min();
+        std::size_t inColumn = 0;
+        for (; k < xs.size() && xs[k] == column; ++k, ++inColumn) {
+            top = std::min(top, static_cast<int>(ys[k]));
+            bottom = std::max(bottom, static_cast<int>(ys[k]));
+        }
+        EXPECT_LE(inColumn, 4u) << what << " column " << column;
+        EXPECT_EQ(top, rows.first) << what << " column " << column;
+        EXPECT_EQ(bottom, rows.second) << what << " column " << column;
+    }
+    EXPECT_EQ(k, xs.size()) << what;
+}
+
+TEST(GraphPixelWalk, EachDrawingKeepsThePointsItsRuleNames)
+{
+    const std::vector<WalkPoint> slow = Wave(2000, 4000.0);
+    const std::vector<WalkPoint> fast = Wave(2000, 7.0);
+    WalkSetup selection;
+    selection.bundleHasSelection = true;
+    WalkSetup bars;
+    bars.errorBars = true;
+    WalkSetup unusable;
+    unusable.skipPending = true;
+    const struct {
+        const char* what;
+        std::vector<WalkPoint> points;
+        WalkSetup setup;
+    } cases[] = {
+        {"slow signal", slow, {}},
+        {"fast signal", fast, {}},
+        {"two columns with one shared row", {{0.0, 1.0}, {0.01, 1.0}, {0.02, 5.0}, {0.03, 1.0}, {1.0, 3.0}}, {}},
+        // The selected points start and end in the middle of columns, where
+        // the line leaves most of them out.
+        {"a selection crossing merged points", WithAttributes(fast, 405, 1215, kSelected), selection},
+        {"a selection inside one column", WithAttributes(fast, 1003, 1005, kSelected), selection},
+        {"error bars", fast, bars},
+        {"NaN, empty and pending points", WithUnusable(fast), unusable},
+    };
+    for (const auto& c : cases) {
+        for (GraphDrawing drawing : {GraphDrawing::PointsOnly, GraphDrawing::ConnectedLine}) {
+            // Block reads end anywhere in a column.
+            for (std::size_t blockPoints : {0, 7}) {
+                WalkSetup setup = c.setup;
+                setup.drawing = drawing;
+                setup.blockPoints = blockPoints;
+                const std::string what = std::string(c.what) +
+                                         (drawing == GraphDrawing::PointsOnly ? ", points only" : ", line") +
+                                         (blockPoints == 0 ? "" : ", in blocks");
+                const JsonObject result = Walk(c.points, setup);
+                ExpectRead(result, ReferenceRead(c.points, setup), what);
+                if (drawing == GraphDrawing::ConnectedLine)
+                    ExpectDrawnAsTheData(result, c.points, what);
+            }
+        }
+    }
+}
+
+TEST(GraphPixelWalk, ALineOfAFastSignalKeepsAtMostFourPointsAColumnWhereMarksKeepNearlyAll)
+{
+    const std::vector<WalkPoint> fast = Wave(20000, 7.0);
+    WalkSetup line;
+    line.drawing = GraphDrawing::ConnectedLine;
+    const std::size_t lineKept = Walk(fast, line).at(GraphKeys::XPixels).AsArray().size();
+    const std::size_t marksKept = Walk(fast).at(GraphKeys::XPixels).AsArray().size();
+    // 20,000 points over 100 columns.
+    EXPECT_LE(lineKept, 4u * 101u);
+    EXPECT_GT(marksKept, 10000u);
+}
+
+TEST(GraphPixelWalk, ALiveReadContinuesFromThePixelThePreviousOneEndedOn)
+{
+    const std::vector<WalkPoint> fast = WithAttributes(Wave(2000, 7.0), 990, 1030, kSelected);
+    for (GraphDrawing drawing : {GraphDrawing::PointsOnly, GraphDrawing::ConnectedLine}) {
+        // The first read ends in the middle of a column (20 points each).
+        WalkSetup first;
+        first.drawing = drawing;
+        first.errorBars = true;
+        const std::vector<WalkPoint> before(fast.begin(), fast.begin() + 1000);
+        const JsonObject firstRead = Walk(before, first);
+        const std::vector<double> xs = Numbers(firstRead.at(GraphKeys::XPixels));
+        const std::vector<double> ys = Numbers(firstRead.at(GraphKeys::YPixels));
+        ASSERT_FALSE(xs.empty());
+
+        WalkSetup next = first;
+        next.seed = QPoint(static_cast<int>(xs.back()), static_cast<int>(ys.back()));
+        next.firstIndex = 1000;
+        const std::vector<WalkPoint> after(fast.begin() + 1000, fast.end());
+        const JsonObject nextRead = Walk(after, next);
+        const std::string what = drawing == GraphDrawing::PointsOnly ? "points only" : "line";
+        ExpectRead(nextRead, ReferenceRead(after, next), what);
+        EXPECT_EQ(Numbers(nextRead.at(GraphKeys::XPixels)).front(), xs.back()) << what;
+        EXPECT_EQ(Numbers(nextRead.at(GraphKeys::YPixels)).front(), ys.back()) << what;
+    }
 }
 
 }  // namespace

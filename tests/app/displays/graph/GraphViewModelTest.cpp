@@ -25,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -642,6 +644,82 @@ TEST_F(GraphReadingARun, TheRunIsReadAsPixelsAndContinuedFromTheLastPixel)
                                      R"("PixelPointCount":1,"RunNumber":2.7})");
     ASSERT_TRUE(fractional.IsObject()) << WriteJsonText(fractional);
     EXPECT_EQ(WriteJsonText(fractional.AsObject().at(JsonKeys::RunNumber)), "2");
+}
+
+// 4,000 points of a signal that sweeps its range within every pixel column
+// of the 100-pixel plot area.
+class GraphReadingAFastSignal : public GraphReadingARun {
+protected:
+    static constexpr int kPoints = 4000;
+    std::vector<double> XValues() const override
+    {
+        std::vector<double> xs;
+        for (int i = 0; i < kPoints; ++i)
+            xs.push_back(10.0 * i / kPoints);
+        return xs;
+    }
+    std::vector<double> YValues() const override
+    {
+        std::vector<double> ys;
+        for (int i = 0; i < kPoints; ++i)
+            ys.push_back(5.0 + 4.0 * std::sin(i / 1.17));
+        return ys;
+    }
+};
+
+std::vector<int> PixelNumbers(const JsonObject& reply, const char* key)
+{
+    std::vector<int> numbers;
+    for (const JsonValue& value : reply.at(key).AsArray())
+        numbers.push_back(static_cast<int>(value.AsNumber()));
+    return numbers;
+}
+
+TEST_F(GraphReadingAFastSignal, AWholeRunComesBackAsAtMostFourPointsAColumnAndPagesOnFromTheLastPixel)
+{
+    const JsonValue connected = Connect(column->GetEUID(), 1);
+    ASSERT_TRUE(connected.IsObject()) << WriteJsonText(connected);
+    const std::string interfaceId = connected.AsObject().at(JsonKeys::DataInterfaceID).AsString();
+    ASSERT_TRUE(WaitAligned(interfaceId, kPoints));
+
+    const JsonValue whole = Read(interfaceId, 0, -1, -1, -1);
+    ASSERT_TRUE(whole.IsObject());
+    const std::vector<int> xs = PixelNumbers(whole.AsObject(), GraphKeys::XPixels);
+    const std::vector<int> ys = PixelNumbers(whole.AsObject(), GraphKeys::YPixels);
+    ASSERT_EQ(xs.size(), ys.size());
+    EXPECT_EQ(whole.AsObject().at(GraphKeys::XAttributes).AsArray().size(), xs.size());
+    std::map<int, int> perColumn;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        ++perColumn[xs[i]];
+        if (i > 0) {
+            EXPECT_FALSE(xs[i] == xs[i - 1] && ys[i] == ys[i - 1]) << "at " << i;
+        }
+    }
+    // Columns 0 to 100, each swept from near the top (row 5) to near the
+    // bottom (row 45) of the signal's range.
+    EXPECT_EQ(perColumn.size(), 101u);
+    for (const auto& [pixelColumn, count] : perColumn)
+        EXPECT_LE(count, 4) << "column " << pixelColumn;
+    EXPECT_EQ(*std::min_element(ys.begin(), ys.end()), 50 - static_cast<int>(9.0 * 5 + 0.5));
+    EXPECT_EQ(whole.AsObject().at(GraphKeys::NextDataPointIndex), JsonValue(kPoints));
+
+    // Paged in the middle of a column: the next page starts at the pixel
+    // the first one ended on and keeps within the same bound.
+    const JsonValue first = Read(interfaceId, 0, -1, -1, 2010);
+    ASSERT_TRUE(first.IsObject());
+    const std::vector<int> firstXs = PixelNumbers(first.AsObject(), GraphKeys::XPixels);
+    const std::vector<int> firstYs = PixelNumbers(first.AsObject(), GraphKeys::YPixels);
+    EXPECT_EQ(first.AsObject().at(GraphKeys::NextDataPointIndex), JsonValue(2010));
+    EXPECT_EQ(first.AsObject().at(GraphKeys::MoreDataToGet), JsonValue(true));
+    const JsonValue rest = Read(interfaceId, 2010, firstXs.back(), firstYs.back(), -1);
+    ASSERT_TRUE(rest.IsObject());
+    const std::vector<int> restXs = PixelNumbers(rest.AsObject(), GraphKeys::XPixels);
+    const std::vector<int> restYs = PixelNumbers(rest.AsObject(), GraphKeys::YPixels);
+    ASSERT_FALSE(restXs.empty());
+    EXPECT_EQ(restXs.front(), firstXs.back());
+    EXPECT_EQ(restYs.front(), firstYs.back());
+    EXPECT_EQ(rest.AsObject().at(GraphKeys::XAttributes).AsArray().size(), restXs.size() - 1);
+    EXPECT_LE(firstXs.size() + restXs.size() - 1, xs.size() + 4);
 }
 
 TEST_F(GraphReadingARun, ChangingTheAxisColumnDropsItsInterfacesAndTellsThePage)

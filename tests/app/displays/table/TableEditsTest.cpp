@@ -158,6 +158,10 @@ TEST_F(TableEditsTest, NewUserEnteredColumnsAreNamedOnWhileTheNameIsTaken)
         EXPECT_EQ(Member(answer, "UnitName"), JsonValue(c.expectedUnit)) << JsonText(answer);
         EXPECT_EQ(Member(answer, "ColumnID"), JsonValue(column)) << JsonText(answer);
         EXPECT_EQ(Member(answer, "RunNumber"), JsonValue(1)) << JsonText(answer);
+        // Bound with full information: the new measurement holds no data yet.
+        EXPECT_EQ(Member(answer, "measHasData"), JsonValue(false)) << JsonText(answer);
+        EXPECT_TRUE(Member(answer, "DefaultUnit").IsNumber()) << JsonText(answer);
+        EXPECT_EQ(Member(answer, "DataSourceType"), JsonValue(1001)) << JsonText(answer);
     }
     EXPECT_EQ(Ask({{"Function", 15},
                    {"ColumnID", HandlerParams::EuidText(QUuid::createUuid())},

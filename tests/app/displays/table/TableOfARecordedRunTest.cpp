@@ -212,4 +212,37 @@ TEST_F(TableOfARecordedRun, ANewTableOfDefaultColumnsShowsTheFirstSensorAgainstI
               JsonValue(none));
 }
 
+
+TEST_F(TableOfARecordedRun, ItemsNamingAMeasurementThatIsGoneOrUnknownGetTheDefaultColumns)
+{
+    QUuid expected;
+    QUuid time;
+    QUuid deleted;
+    OnEngine([&] {
+        for (const Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors()) {
+            if (sensor->IsConnected() && !sensor->GetMeasurements().empty()) {
+                expected = sensor->GetMeasurements().front()->GetUuid();
+                break;
+            }
+        }
+        ZData::IRepository* repository = ZData::IRepository::Instance();
+        time = repository->GetMasterTimeToken().GetEUID();
+        deleted = repository->CreateUserEnteredMeasurementWithNewId(QStringLiteral("Gone"), 1, true).GetEUID();
+        repository->DeleteDataSource(deleted, true);
+    });
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_FALSE(deleted.isNull());
+    const std::string items = R"([{"ColumnID":"","ColumnIndex":0,"MeasurementEUID":")" + IdText(QUuid::createUuid()) +
+                              R"(","UnitType":-1,"RunNumber":1},{"ColumnID":"","ColumnIndex":1,"MeasurementEUID":")" +
+                              IdText(deleted) + R"(","UnitType":-1,"RunNumber":1}])";
+    const JsonValue answer = AskView(tableId, R"("Function":13,"UseDefaultMeasurements":true,)"
+                                              R"("ConnectionInfoList":)" + items);
+    ASSERT_TRUE(answer.IsObject());
+    EXPECT_EQ(answer.AsObject().at("success"), JsonValue(true));
+    const JsonArray& results = answer.AsObject().at("ColumnResults").AsArray();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].AsObject().at("MeasurementEUID"), JsonValue(IdText(time)));
+    EXPECT_EQ(results[1].AsObject().at("MeasurementEUID"), JsonValue(IdText(expected)));
+}
+
 }  // namespace
