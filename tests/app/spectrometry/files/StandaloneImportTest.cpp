@@ -12,8 +12,11 @@
 #include "app/spectrometry/support/JsonTexts.h"
 #include "app/spectrometry/support/StandaloneExperimentFolder.h"
 #include "app/viewmodels/ViewModelHandler.h"
+#include "app/spectrometry/recording/SpectrometryReferenceSpectra.h"
 #include "core/support/XmlDocumentLoader.h"
 #include "data/repository/IRepository.h"
+#include "data/sources/ZDataSource.h"
+#include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -312,6 +315,19 @@ TEST_F(StandaloneImportTest, TheRewrittenMainDocumentDeclaresTheModuleAndItsGrap
     }
 }
 
+// The module's reference-spectra columns, by their name and kind: other
+// suites' columns do not count.
+QList<QUuid> ReferenceSpectraColumns()
+{
+    QList<QUuid> found;
+    for (const ZDataSource* source : ZData::IRepository::Instance()->GetDataSources()) {
+        if (source->GetDataSourceType() == ZDataSourceType::Configurable &&
+            source->GetLongName() == QLatin1String(Spectrometry::kReferenceSpectraColumnName))
+            found.append(source->GetEUID());
+    }
+    return found;
+}
+
 TEST_F(StandaloneImportTest, AnImportIntoASetUpModuleReplacesTheColumnsTheSetUpMade)
 {
     ZData::IRepository* repository = ZData::IRepository::Instance();
@@ -326,6 +342,7 @@ TEST_F(StandaloneImportTest, AnImportIntoASetUpModuleReplacesTheColumnsTheSetUpM
 
     // One reference-spectra column, the loaded one; the file brings its own
     // concentration tables, so the set-up's are gone.
+    EXPECT_EQ(ReferenceSpectraColumns(), (QList<QUuid>{m_controller->GetRefSpectraSourceId()}));
     EXPECT_EQ(repository->GetDataSource(setUpSpectra), nullptr);
     EXPECT_NE(repository->GetDataSource(m_controller->GetRefSpectraSourceId()), nullptr);
     for (const QUuid& column : {setUpStandards, setUpUnknowns})
