@@ -315,8 +315,8 @@ TEST_F(StandaloneImportTest, TheRewrittenMainDocumentDeclaresTheModuleAndItsGrap
     }
 }
 
-// The module's reference-spectra columns, by their name and kind: other
-// suites' columns do not count.
+// The reference-spectra columns in the repository, by their name and kind,
+// in the repository's order.
 QList<QUuid> ReferenceSpectraColumns()
 {
     QList<QUuid> found;
@@ -336,13 +336,19 @@ TEST_F(StandaloneImportTest, AnImportIntoASetUpModuleReplacesTheColumnsTheSetUpM
     const QUuid setUpUnknowns = m_controller->GetUnknownConcentrationId();
     ASSERT_NE(repository->GetDataSource(setUpSpectra), nullptr);
     ASSERT_NE(repository->GetDataSource(setUpStandards), nullptr);
+    // Columns of that name that other tests left stay as they are.
+    const QList<QUuid> spectraBefore = ReferenceSpectraColumns();
+    ASSERT_TRUE(spectraBefore.contains(setUpSpectra));
     m_folder->WriteMain(StandaloneExperimentFolder::Experiment(QString()));
     m_folder->WriteState(StandaloneExperimentFolder::ModuleState(R"("selectedSolutions":{"value":[]})"));
     ASSERT_TRUE(Import());
 
     // One reference-spectra column, the loaded one; the file brings its own
     // concentration tables, so the set-up's are gone.
-    EXPECT_EQ(ReferenceSpectraColumns(), (QList<QUuid>{m_controller->GetRefSpectraSourceId()}));
+    QList<QUuid> loaded = spectraBefore;
+    loaded.removeAll(setUpSpectra);
+    loaded.append(m_controller->GetRefSpectraSourceId());
+    EXPECT_EQ(ReferenceSpectraColumns(), loaded);
     EXPECT_EQ(repository->GetDataSource(setUpSpectra), nullptr);
     EXPECT_NE(repository->GetDataSource(m_controller->GetRefSpectraSourceId()), nullptr);
     for (const QUuid& column : {setUpStandards, setUpUnknowns})
