@@ -336,7 +336,11 @@ TEST_F(StandaloneImportTest, AnImportIntoASetUpModuleReplacesTheColumnsTheSetUpM
     const QUuid setUpUnknowns = m_controller->GetUnknownConcentrationId();
     ASSERT_NE(repository->GetDataSource(setUpSpectra), nullptr);
     ASSERT_NE(repository->GetDataSource(setUpStandards), nullptr);
-    // Columns of that name that other tests left stay as they are.
+    // The module's view model is live, as when the page asks for the import,
+    // so the import declares no second module; columns of that name that
+    // other tests or that module made stay as they are.
+    RegisterSpectrometryViewModelFactory();
+    ASSERT_TRUE(ViewModelHandler::Instance()->CreateViewModel(kSpectrometryModuleViewModelType, m_moduleId));
     const QList<QUuid> spectraBefore = ReferenceSpectraColumns();
     ASSERT_TRUE(spectraBefore.contains(setUpSpectra));
     m_folder->WriteMain(StandaloneExperimentFolder::Experiment(QString()));
