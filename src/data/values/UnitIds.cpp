@@ -27,11 +27,17 @@ constexpr UnitName BuiltInNames[] = {
 
 }  // namespace
 
-QString GetUnitName(int unit)
+QString FindBuiltInUnitName(int unit)
 {
     for (const UnitName& entry : BuiltInNames) {
         if (entry.unit == unit)
             return QString::fromLatin1(entry.name);
     }
-    return QStringLiteral("***Bad value***");
+    return QString();
+}
+
+QString GetUnitName(int unit)
+{
+    const QString name = FindBuiltInUnitName(unit);
+    return name.isEmpty() ? QStringLiteral("***Bad value***") : name;
 }

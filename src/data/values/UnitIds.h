@@ -32,3 +32,5 @@ constexpr int GigaHertz = 7939;
 // -1 and "***Bad value***" for an id without a built-in name. Display texts
 // come from the resource registry instead.
 QString GetUnitName(int unit);
+// The built-in name of the id; empty when it has none.
+QString FindBuiltInUnitName(int unit);

@@ -9,6 +9,7 @@
 
 #include "core/files/ApplicationFolders.h"
 #include "core/text/ZLocaleSettings.h"
+#include "data/values/UnitIds.h"
 #include "data/values/ZUnitsDatabase.h"
 #include "hardware/manager/DatasheetNames.h"
 #include "hardware/manager/InterfaceTypeTable.h"
@@ -169,8 +170,13 @@ QString ZHWResourceInfo::GetUnitName(int unit) const
     if (unit == 0 || unit == -1 || ZUnitsDatabase::IsCustomUnit(unit))
         return {};
     const QString tag = m_datasheets.GetUnitTag(unit);
-    if (tag.isEmpty())
-        return Untranslated(QStringLiteral("unit%1:%2").arg(unit >> 8).arg(unit & 0xFF));
+    if (tag.isEmpty()) {
+        // The ids the program itself uses (nanometres for wavelengths, say)
+        // keep their built-in names where the datasheets define no unit.
+        const QString builtIn = FindBuiltInUnitName(unit);
+        return builtIn.isEmpty() ? Untranslated(QStringLiteral("unit%1:%2").arg(unit >> 8).arg(unit & 0xFF))
+                                 : builtIn;
+    }
     return TranslateOrMark(m_strings.units, tag);
 }
 

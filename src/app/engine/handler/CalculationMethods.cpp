@@ -286,6 +286,8 @@ CommitOutcome CommitCalculationText(int& propertiesCounter, const CommitRequest&
         otherRowsChanged = info->GetDependentsChanged();
         info.reset();
     }
+    // A rejected text was never stored, on an empty row or over a formula:
+    // definitions for its names would be rows nobody asked for.
     const bool autoInserted =
         !rejected && InsertUndefinedSymbolRows(*calculator, scopeId, request.degrees, index);
     bool nameChanged = false;

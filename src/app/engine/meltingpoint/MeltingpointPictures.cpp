@@ -56,8 +56,9 @@ int DataUrlFormatOf(const std::string& dataUrl)
 
 // Writes the picture of the data URL into the staging area's images folder,
 // where the snapshot set looks for its pictures, named after the type its
-// bytes show; the file name, or empty when nothing of a known type was
-// written.
+// bytes show; bytes of neither known type keep the ".jpeg" name the page's
+// captures have always had, so what the page sent is kept and recorded. The
+// file name, or empty when nothing was written.
 QString StoreCapturedPicture(const std::string& dataUrl)
 {
     const QDir images = GetExperimentStagingSubfolder(StagingSubfolderKind::Images);
@@ -68,11 +69,14 @@ QString StoreCapturedPicture(const std::string& dataUrl)
     QFile file(written);
     const ImageFormat format = file.open(QIODevice::ReadOnly) ? ImageFormatOfBytes(file.read(8)) : ImageFormat::Unknown;
     file.close();
-    const QString fileName = stem + QLatin1Char('.') + ImageFileExtension(format);
-    if (format == ImageFormat::Unknown || !QFile::rename(written, images.filePath(fileName))) {
-        qWarning("MeltingpointModuleHandler::CaptureImage: %s is neither a PNG nor a JPEG picture, or could not be "
-                 "named after its type",
+    if (format == ImageFormat::Unknown)
+        qWarning("MeltingpointModuleHandler::CaptureImage: %s is neither a PNG nor a JPEG picture, kept as sent",
                  qUtf8Printable(stem));
+    const QString fileName =
+        stem + QLatin1Char('.') + ImageFileExtension(format == ImageFormat::Unknown ? ImageFormat::Jpeg : format);
+    if (!QFile::rename(written, images.filePath(fileName))) {
+        qWarning("MeltingpointModuleHandler::CaptureImage: %s could not be named %s", qUtf8Printable(stem),
+                 qUtf8Printable(fileName));
         QFile::remove(written);
         return QString();
     }

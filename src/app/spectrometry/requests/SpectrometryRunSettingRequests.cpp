@@ -35,6 +35,19 @@ StoredRunSettings ReadStoredRunSettings(IDataParameterHelper& helper, int run)
     return settings;
 }
 
+// The run's "!Name!" parameter as the page shows it; false when the parameter
+// manager has none.
+bool ReadRunNameText(int run, QString& name)
+{
+    QVariant text;
+    ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager();
+    if (parameters == nullptr ||
+        parameters->GetRunParameterDisplayText(text, static_cast<unsigned>(run), RunNameParameterID) != 0)
+        return false;
+    name = text.toString();
+    return true;
+}
+
 // Codes 36 and 38: one setting of a run with stored settings.
 JsonObject ReplyStoredRunSetting(IDataParameterHelper* helper, const JsonObject& params,
                                  int Spectrometry::RunSpectrometerSettings::*setting)
@@ -106,11 +119,8 @@ JsonObject SpectrometryModuleViewModel::GetRunWavelengthInfo(const JsonObject& p
                      {SpectrometryKeys::WavelengthValue, wavelength},
                      {SpectrometryKeys::WavelengthString, WavelengthText(wavelength)},
                      {SpectrometryKeys::Success, success}};
-    QVariant name;
-    ZData::IDataParameterControl* parameters = ZData::IRepository::GetDataParameterManager();
-    if (parameters != nullptr &&
-        parameters->GetRunParameterDisplayText(name, static_cast<unsigned>(run), RunNameParameterID) == 0)
-        reply[SpectrometryKeys::RunName] = HandlerParams::Utf8(name.toString());
+    if (QString name; ReadRunNameText(run, name))
+        reply[SpectrometryKeys::RunName] = HandlerParams::Utf8(name);
     return reply;
 }
 
@@ -153,7 +163,13 @@ bool SpectrometryModuleViewModel::AddRunSettings(int run, bool withName, JsonObj
             m_controller->GetMeasurementSourceId(Spectrometry::IntensitySpectrum, false, intensitySpectrum)
                 ? SpectrometerController::FindRunDataSet(intensitySpectrum, ZDataMeasurement::RunGroupType, run)
                 : nullptr;
-        reply[SpectrometryKeys::RunName] = dataSet != nullptr ? HandlerParams::Utf8(dataSet->GetName()) : "";
+        // A solution run records no spectrum: its name is the run's own.
+        QString name;
+        if (dataSet != nullptr)
+            name = dataSet->GetName();
+        else
+            ReadRunNameText(run, name);
+        reply[SpectrometryKeys::RunName] = HandlerParams::Utf8(name);
     }
     reply[SpectrometryKeys::RunNumber] = run;
     return true;

@@ -61,6 +61,13 @@ ZData::IDataSource* LookUpSource(const QUuid& euid)
 
 void ZDataBundle::OnInputDataSetAdded(ZDataInput& input, ZData::ZDataSetAddedEventArgs& args)
 {
+    // An input bound before its data set existed (the bundle's own time or
+    // wavelength column gets the data sets of the inputs bound after it)
+    // takes it now, whatever order its owner bound the inputs in.
+    if (!input.GetPendingDataSetId().isNull() && input.GetPendingDataSetId() == args.dataSetId) {
+        BindInput(&input, input.GetDataSource(), args.dataSetId, true, true, false);
+        return;
+    }
     const bool follows = m_specialGroupOnly
                              ? args.dataGroupType == 0x600
                              : m_followNewDataSets && IsFollowedGroup(args.dataGroupType, input.HasDataSetSource());

@@ -12,8 +12,6 @@
 #include "data/repository/export/ZDataExportBlocks.h"
 #include "data/values/DataSourceTypes.h"
 
-#include <QtCore/QPair>
-
 #include <algorithm>
 #include <limits>
 
@@ -170,14 +168,14 @@ int ZDataExport::BuildExportBundles(const QList<QUuid>& euids, const QList<ZData
         ZData::IDataBundle* bundle = CreateExportBundle(block.alignmentMode);
         if (bundle == nullptr)
             continue;
-        QList<QPair<int, ZDataToken>> timeInputs;
+        QList<int> timeInputs;
         bool measured = false;
         for (const Block::Column& column : block.columns) {
             if (!PassesFilter(*column.dataSet, filter, FilterByTokens))
                 continue;
             const ZDataToken token = column.dataSet->GetDataToken();
             if (token.GetDataSourceType() == ZDataSourceType::Time)
-                timeInputs.append({bundle->GetInputCount(), token});
+                timeInputs.append(bundle->GetInputCount());
             else if (IsMeasuredType(token.GetDataSourceType()))
                 measured = true;
             bundle->AddInput(token);
@@ -185,13 +183,7 @@ int ZDataExport::BuildExportBundles(const QList<QUuid>& euids, const QList<ZData
         // A run without measured data exports no time column of its own.
         if (block.isRun && !measured) {
             for (auto input = timeInputs.crbegin(); input != timeInputs.crend(); ++input)
-                bundle->RemoveInput(input->first);
-        } else {
-            // The bundle answers a time input from its own time column, which
-            // has the run's data set only once the columns after it are in:
-            // bound again now, the time input finds it.
-            for (const auto& [input, token] : std::as_const(timeInputs))
-                bundle->SetInputSource(input, token);
+                bundle->RemoveInput(*input);
         }
         bundle->EndUpdate(true);
         if (bundle->GetInputCount() > 0)

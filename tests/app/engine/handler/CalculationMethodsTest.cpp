@@ -164,4 +164,33 @@ TEST_F(CalculationMethodsTest, TheAngleModeIsTakenAndReadBackAlsoWithoutAngleFun
     EXPECT_EQ(Member(list.AsArray()[1], "calcUsesDegrees"), JsonValue(false));
 }
 
+// A text refused over a column formula is not stored, so its undefined
+// names get no definition rows either, as on a refused empty row.
+TEST_F(CalculationMethodsTest, ARefusedTextAddsNoDefinitionsForItsUndefinedNames)
+{
+    ASSERT_TRUE(Ask("CreateUEDMeasurement", R"({"measurementName":"Notes","unitName":"s","isRunTracked":true,)"
+                                            R"("getNewSetGetsPriorSetDataBool":false,"protectDataFromRunDeletion":true,)"
+                                            R"("SetNameFormat":"","measurementEUID":"{6b656c76-616e-4523-8000-0000000000ee}"})")
+                    .IsObject());
+    const JsonValue column = Commit(0, "m=[Notes]*2");
+    ASSERT_EQ(Member(Member(column, "calcInfo"), "calcIsMeasurement"), JsonValue(true)) << Text(column);
+    const struct {
+        const char* what;
+        int index;
+        bool requiresColumn;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"over a column formula", 0, false, {"m=[Notes (s)]*2", ""}},
+        {"on an empty row that must become a column", 1, true, {"m=[Notes (s)]*2", ""}},
+    };
+    for (const auto& c : cases) {
+        const JsonValue reply = Commit(c.index, "n=u+v", false, c.requiresColumn);
+        EXPECT_EQ(Member(reply, "rejectCalcMorph"), JsonValue(true)) << c.what << " " << Text(reply);
+        EXPECT_EQ(MainScopeTexts(), c.texts) << c.what;
+    }
+    // The same text accepted on an empty row brings its definitions.
+    ASSERT_TRUE(Commit(1, "n=u+v").IsObject());
+    EXPECT_EQ(MainScopeTexts(), (std::vector<std::string>{"m=[Notes (s)]*2", "u=", "v=", "n=u+v", ""}));
+}
+
 }  // namespace

@@ -290,7 +290,7 @@ TEST_F(MeltingpointTest, TheCameraColumnIsMadeOnceAndRenamedOnlyWhenTheNameDiffe
     });
 }
 
-TEST_F(MeltingpointTest, CapturedPicturesOfBothKindsAreWrittenNamedAfterTheirBytesAndRecordedInTheRunsSnapshotSet)
+TEST_F(MeltingpointTest, CapturedPicturesAreWrittenNamedAfterTheirBytesAndRecordedInTheRunsSnapshotSet)
 {
     EXPECT_EQ(Ask(7, std::string(R"({"encodedImage":")") + kPngUrl + "\"}"), JsonValue());
     const QStringList withoutColumn = QDir(m_staging.PathOf(QStringLiteral("images"))).entryList(QDir::Files);
@@ -299,23 +299,28 @@ TEST_F(MeltingpointTest, CapturedPicturesOfBothKindsAreWrittenNamedAfterTheirByt
     Ask(3, R"({"cameraName":"Camera"})");
     Ask(7, std::string(R"({"encodedImage":")") + kPngUrl + "\"}");
     Ask(7, std::string(R"({"encodedImage":")") + kJpegUrl + "\"}");
-    // Bytes of neither kind, under either claim, leave no file behind.
+    // Bytes of neither kind, under either claim, are kept as sent under the
+    // captures' ".jpeg" name and recorded like any picture.
     Ask(7, R"({"encodedImage":"data:image/png;base64,bm90IGEgcGljdHVyZQ=="})");
     Ask(7, R"({"encodedImage":"data:image/jpeg;base64,bm90IGEgcGljdHVyZQ=="})");
     const QStringList files = QDir(m_staging.PathOf(QStringLiteral("images"))).entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(files.size(), 5) << files.join(QLatin1Char(' ')).toStdString();
     QStringList kinds;
     for (const QString& file : files) {
-        const QByteArray head = TestSupport::StagingFolder::Bytes(m_staging.PathOf(QStringLiteral("images/") + file)).left(4);
+        const QByteArray bytes = TestSupport::StagingFolder::Bytes(m_staging.PathOf(QStringLiteral("images/") + file));
+        const QByteArray head = bytes.left(4);
         const QString kind = head == QByteArray("\x89PNG", 4)           ? QStringLiteral("png")
                              : head == QByteArray("\xff\xd8\xff\xe0", 4) ? QStringLiteral("jpeg")
+                             : bytes == QByteArray("not a picture")       ? QStringLiteral("sent")
                                                                         : QString::fromLatin1(head.toHex());
-        EXPECT_TRUE(file.startsWith(QStringLiteral("Capture Image{")) && file.endsWith(QStringLiteral("}.") + kind))
+        const QString extension = kind == QStringLiteral("sent") ? QStringLiteral("jpeg") : kind;
+        EXPECT_TRUE(file.startsWith(QStringLiteral("Capture Image{")) && file.endsWith(QStringLiteral("}.") + extension))
             << file.toStdString() << " holds " << kind.toStdString();
         kinds << kind;
     }
     kinds.sort();
-    EXPECT_EQ(kinds, (QStringList{QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("png")}));
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("png"),
+                                  QStringLiteral("sent"), QStringLiteral("sent")}));
 
     OnEngine([&] {
         auto* source = dynamic_cast<ZData::IVideoDataSource*>(
@@ -326,10 +331,12 @@ TEST_F(MeltingpointTest, CapturedPicturesOfBothKindsAreWrittenNamedAfterTheirByt
         ASSERT_EQ(sets.size(), 1);
         ZData::IDataRead* read = sets.front()->GetDataRead();
         ASSERT_NE(read, nullptr);
-        ASSERT_EQ(read->GetSampleCount(), 2u);
-        ZStringDataValue name;
-        read->GetDependentValueText(0, name);
-        EXPECT_TRUE(files.contains(name.GetText())) << name.GetText().toStdString();
+        ASSERT_EQ(read->GetSampleCount(), 4u);
+        for (unsigned i = 0; i < read->GetSampleCount(); ++i) {
+            ZStringDataValue name;
+            read->GetDependentValueText(i, name);
+            EXPECT_TRUE(files.contains(name.GetText())) << i << " " << name.GetText().toStdString();
+        }
     });
 }
 

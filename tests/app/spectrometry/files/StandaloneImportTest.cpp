@@ -12,8 +12,11 @@
 #include "app/spectrometry/support/JsonTexts.h"
 #include "app/spectrometry/support/StandaloneExperimentFolder.h"
 #include "app/viewmodels/ViewModelHandler.h"
+#include "app/spectrometry/recording/SpectrometryReferenceSpectra.h"
 #include "core/support/XmlDocumentLoader.h"
 #include "data/repository/IRepository.h"
+#include "data/sources/ZDataSource.h"
+#include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -312,6 +315,19 @@ TEST_F(StandaloneImportTest, TheRewrittenMainDocumentDeclaresTheModuleAndItsGrap
     }
 }
 
+// The reference-spectra columns in the repository, by their name and kind,
+// in the repository's order.
+QList<QUuid> ReferenceSpectraColumns()
+{
+    QList<QUuid> found;
+    for (const ZDataSource* source : ZData::IRepository::Instance()->GetDataSources()) {
+        if (source->GetDataSourceType() == ZDataSourceType::Configurable &&
+            source->GetLongName() == QLatin1String(Spectrometry::kReferenceSpectraColumnName))
+            found.append(source->GetEUID());
+    }
+    return found;
+}
+
 TEST_F(StandaloneImportTest, AnImportIntoASetUpModuleReplacesTheColumnsTheSetUpMade)
 {
     ZData::IRepository* repository = ZData::IRepository::Instance();
@@ -320,12 +336,23 @@ TEST_F(StandaloneImportTest, AnImportIntoASetUpModuleReplacesTheColumnsTheSetUpM
     const QUuid setUpUnknowns = m_controller->GetUnknownConcentrationId();
     ASSERT_NE(repository->GetDataSource(setUpSpectra), nullptr);
     ASSERT_NE(repository->GetDataSource(setUpStandards), nullptr);
+    // The module's view model is live, as when the page asks for the import,
+    // so the import declares no second module; columns of that name that
+    // other tests or that module made stay as they are.
+    RegisterSpectrometryViewModelFactory();
+    ASSERT_TRUE(ViewModelHandler::Instance()->CreateViewModel(kSpectrometryModuleViewModelType, m_moduleId));
+    const QList<QUuid> spectraBefore = ReferenceSpectraColumns();
+    ASSERT_TRUE(spectraBefore.contains(setUpSpectra));
     m_folder->WriteMain(StandaloneExperimentFolder::Experiment(QString()));
     m_folder->WriteState(StandaloneExperimentFolder::ModuleState(R"("selectedSolutions":{"value":[]})"));
     ASSERT_TRUE(Import());
 
     // One reference-spectra column, the loaded one; the file brings its own
     // concentration tables, so the set-up's are gone.
+    QList<QUuid> loaded = spectraBefore;
+    loaded.removeAll(setUpSpectra);
+    loaded.append(m_controller->GetRefSpectraSourceId());
+    EXPECT_EQ(ReferenceSpectraColumns(), loaded);
     EXPECT_EQ(repository->GetDataSource(setUpSpectra), nullptr);
     EXPECT_NE(repository->GetDataSource(m_controller->GetRefSpectraSourceId()), nullptr);
     for (const QUuid& column : {setUpStandards, setUpUnknowns})

@@ -29,6 +29,8 @@
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
 #include "support/LogCapture.h"
 
+#include <QtCore/QFile>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -265,6 +267,61 @@ TEST_F(SpectrometerRecordingTest, ASolutionRunWithDataGetsItsStandardsTableAndIt
         ZDataValue value;
         values->GetDependentValue(pixel, value);
         ASSERT_NEAR(value.ToDouble(), std::log10(2.0), 2e-3) << pixel;
+    }
+}
+
+// A recorded run exported from its page: the block starts with the
+// wavelengths the spectra were recorded at, under their heading, beside the
+// page's spectra.
+TEST_F(SpectrometerRecordingTest, AnExportedRunsBlockStartsWithItsWavelengths)
+{
+    m_spectrometers.back()->SetBrightness(std::vector<double>(2048, 40.0));
+    CalibrateBoth();
+    const struct {
+        const char* what;
+        int page;
+        int spectra;
+        int recorded;
+    } pages[] = {{"light page", 0, 1, IntensitySpectrum}, {"solution page", 1, 2, AbsorbanceSpectrum}};
+    for (const auto& page : pages) {
+        m_controller->ChangePageAndTab(page.page, 0);
+        m_controller->SlotRecord(true, true);
+        const unsigned run = m_controller->GetCurrentRunNumber();
+        ASSERT_TRUE(RecordSomeData()) << page.what;
+        m_controller->SlotRecord(false, true);
+        const QString path = m_staging.PathOf(QStringLiteral("export.csv"));
+        ASSERT_TRUE(m_controller->ExportData(path, {static_cast<int>(run)}, QUuid(), 0,
+                                             {"I", "A", "T", "F1", "F2", "C"}, {"Title", "", "", ""},
+                                             {"Wavelength", "Integration", "Scans", "Smoothing", "Slope", "Intercept",
+                                              "Rate", "Bandwidth", "%1 %2"}))
+            << page.what;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.what;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_GT(lines.size(), 2049) << page.what;
+        const QList<QByteArray> heading = lines[0].split(',');
+        ASSERT_GT(heading.size(), page.spectra) << page.what;
+        EXPECT_FALSE(heading[0].isEmpty()) << page.what << ": " << lines[0].constData();
+        for (int spectrum = 1; spectrum <= page.spectra; ++spectrum)
+            EXPECT_FALSE(heading[spectrum].isEmpty()) << page.what << ": " << lines[0].constData();
+        // The wavelengths as the run's recorded spectrum holds them.
+        QUuid recorded;
+        ASSERT_TRUE(m_controller->GetMeasurementSourceId(page.recorded, false, recorded));
+        const ZData::IDataInfo* spectrum = SpectrometerController::FindRunDataSet(recorded, 1, static_cast<int>(run));
+        ASSERT_NE(spectrum, nullptr) << page.what;
+        ZData::IDataRead* values =
+            ZData::IRepository::Instance()->GetSourceWithDataSets(recorded)->GetDataRead(spectrum->GetDataSetID());
+        ASSERT_NE(values, nullptr) << page.what;
+        for (const unsigned pixel : {0u, 1u, 2047u}) {
+            ZDataValue wavelength;
+            ASSERT_EQ(values->GetIndependentValue(pixel, wavelength), ZDataResultCode::NoError) << pixel;
+            const QByteArray cell = QByteArray::number(wavelength.ToDouble(), 'f', 3) + ',';
+            EXPECT_TRUE(lines[static_cast<int>(pixel) + 1].startsWith(cell))
+                << page.what << " pixel " << pixel << ": " << lines[static_cast<int>(pixel) + 1].constData();
+        }
+        ZDataValue first;
+        values->GetIndependentValue(0, first);
+        EXPECT_DOUBLE_EQ(first.ToDouble(), 400.0) << page.what;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/text/ZNumberFormatter.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
@@ -283,6 +284,12 @@ TEST_F(SpectrometryAnalysisRequestsTest, RunSettingsAndSolutionDetailsReportTheS
                                   {"runNumber", solution},
                                   {"smoothingLocked", -1},
                                   {"smoothingValue", 35}}));
+    // A solution run records no intensity spectrum: the name is the run's.
+    auto* spectra =
+        dynamic_cast<ZDataMeasurement*>(ZData::IRepository::Instance()->GetSourceWithDataSets(intensitySpectrum));
+    ASSERT_NE(spectra, nullptr);
+    spectra->DeleteDataSet(spectrum->GetDataSetID(), false);
+    EXPECT_EQ(MemberText(Ask(R"("Function":18,"runNumber":)" + s), "runName"), "\"Run " + s + "\"");
     EXPECT_EQ(AskText(R"("Function":18,"runNumber":)" + Num(MakeRun({1, 2, 0}))), R"({"runNumber":0})");
     EXPECT_EQ(AskText(R"("Function":18,"runNumber":0)"), R"({"runNumber":0})");
     EXPECT_EQ(AskText(R"("Function":18)"), R"({"runNumber":0})");
