@@ -628,6 +628,7 @@ private:
     QStringList m_names;
     // The on-board interface's element of the last set-up that held one.
     std::unique_ptr<QDomDocument> m_onBoardSettings;
+    int m_onBoardSettingsVersion = 0;
     // The one set of derivative settings of the system, read by the derivative
     // measurement macros.
     ZDerivativeSettings m_derivativeSettings;

@@ -11,6 +11,8 @@
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
+#include <utility>
+
 namespace {
 
 const QString HardwareSettingsVersionAttribute = QStringLiteral("Version");
@@ -150,6 +152,7 @@ void QuarvoHardware::RememberOnBoardSettings(const QDomElement& element)
 {
     m_onBoardSettings = std::make_unique<QDomDocument>();
     m_onBoardSettings->appendChild(m_onBoardSettings->importNode(element, true));
+    m_onBoardSettingsVersion = m_settingsLoad.version;
 }
 
 void QuarvoHardware::MakeOnBoardInterfaceIfMissing()
@@ -163,8 +166,14 @@ void QuarvoHardware::MakeOnBoardInterfaceIfMissing()
     // after it still makes the detectionless interface of the family again.
     const int family = m_currentHardwareType;
     if (m_onBoardSettings) {
-        const HardwareLoadingScope loading(m_loading, m_settingsLoad);
-        LoadInterfaceElement(m_onBoardSettings->documentElement());
+        // Its sensors read their settings as the set-up they came from wrote
+        // them.
+        const int loadedVersion = std::exchange(m_settingsLoad.version, m_onBoardSettingsVersion);
+        {
+            const HardwareLoadingScope loading(m_loading, m_settingsLoad);
+            LoadInterfaceElement(m_onBoardSettings->documentElement());
+        }
+        m_settingsLoad.version = loadedVersion;
     } else {
         CreateInterface(OnBoardInterfaceType, 0);
     }

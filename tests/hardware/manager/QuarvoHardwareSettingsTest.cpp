@@ -262,7 +262,8 @@ TEST_F(QuarvoHardwareSettings, TheOnBoardInterfaceComesBackAfterEveryLoadAndRest
     EXPECT_EQ(log.Count(QStringLiteral("InterfaceAdded")), 1);
 
     // Saved settings of the interface apply when the set-up holds them ...
-    Load(QStringLiteral("<Hardware><Interface Type=\"23\" SubType=\"3\"/><Interface Type=\"5\"/></Hardware>"));
+    Load(QStringLiteral(
+        "<Hardware Version=\"1\"><Interface Type=\"23\" SubType=\"3\"/><Interface Type=\"5\"/></Hardware>"));
     EXPECT_EQ(InterfaceTypes(), (QVector<int>{23, 5}));
     EXPECT_EQ(onBoardSubType(), 3);
     // ... and a set-up without it gets it back with them, announced once.
@@ -272,6 +273,7 @@ TEST_F(QuarvoHardwareSettings, TheOnBoardInterfaceComesBackAfterEveryLoadAndRest
     EXPECT_EQ(onBoardSubType(), 3);
     EXPECT_EQ(log.Count(QStringLiteral("InterfaceAdded")), 2);
     EXPECT_FALSE(hardware.IsLoading());
+    EXPECT_EQ(hardware.GetLoadedSettingsVersion(), 0) << "the version of the set-up just loaded";
 
     // A restore makes it again without taking the detectionless family's
     // place: a second restore still makes that interface.
