@@ -24,6 +24,7 @@
 #include "hardware/wired/ISerialportManagerList.h"
 #include "hardware/wired/usb/UsbDriverMgr.h"
 
+class QDomDocument;
 class HardwareIdleThread;
 class ISensorChannelIDAcquirer;
 class USBToSerialDriver;
@@ -505,8 +506,16 @@ private:
     // will not come now) and the special sensor.
     void DeleteKeptSensorsAndAccessories();
     void LoadUnconnectedSensors(const QDomElement& holder);
+    // LoadSettings without the computer's own interface made again.
+    void LoadSettingsElement(const QDomElement& element);
     // The interface the element made; null when none was kept.
     QuarvoInterface* LoadInterfaceElement(const QDomElement& element);
+    // The start-up check, run again after every load and restore: a
+    // missing on-board interface (type 23) is made again, from the settings
+    // it was last loaded with (its sensors, their identifiers) when there
+    // are any, else empty.
+    void MakeOnBoardInterfaceIfMissing();
+    void RememberOnBoardSettings(const QDomElement& element);
     void NameRestoredWirelessInterface(QuarvoInterface& interface);
     void ConfigureRestoredSensors();
     const ZDatasheetDatabase& Datasheets() const;
@@ -626,6 +635,9 @@ private:
     // The type of the last interface that decided the hardware family.
     int m_currentHardwareType = 0;
     QStringList m_names;
+    // The on-board interface's element of the last set-up that held one.
+    std::unique_ptr<QDomDocument> m_onBoardSettings;
+    int m_onBoardSettingsVersion = 0;
     // The one set of derivative settings of the system, read by the derivative
     // measurement macros.
     ZDerivativeSettings m_derivativeSettings;

@@ -3,6 +3,7 @@
 #include "hardware/wired/usb/USBToSerialDriver.h"
 
 #include <QtCore/QDebug>
+#include <QtXml/QDomDocument>
 
 #include "core/events/EventSubscription.h"
 #include "core/events/ZDelegate.h"
@@ -27,7 +28,6 @@ QuarvoHardware* g_hardwareInstance = nullptr;
 constexpr int kConnectionPollMs = 1000;
 constexpr int kDataPollMs = 50;
 constexpr int kStartupCheckMs = 1000;
-constexpr int kOnBoardSensorInterfaceType = 23;
 
 // Tells both Bluetooth LE scanners, when installed, what the suspension
 // asks.
@@ -221,12 +221,7 @@ void QuarvoHardware::OnDataTimer(ZTimer&, ZTimerElapsedEventArgs&)
 void QuarvoHardware::OnStartupTimer(ZTimer& timer, ZTimerElapsedEventArgs&)
 {
     timer.Stop();
-    if (!IsInterfaceTypeSupported(kOnBoardSensorInterfaceType))
-        return;
-    for (const QuarvoInterface* interface : std::as_const(m_interfaces))
-        if (interface->GetType() == kOnBoardSensorInterfaceType)
-            return;
-    CreateInterface(kOnBoardSensorInterfaceType, 0);
+    MakeOnBoardInterfaceIfMissing();
 }
 
 // ---- The idle thread ----

@@ -452,9 +452,9 @@ Drosk::IInterfaceChannel* QuarvoHardware::FindFreeChannel(int kind) const
         if (interface->GetType() == 1057)
             continue;
         for (QuarvoInterfaceChannel* channel : interface->GetChannelList()) {
-            // The channels do not keep availability, use or digital ids yet:
-            // every channel counts as available, unused and without one.
-            if (channel->GetSensor() != nullptr || channel->GetKind() != kind)
+            // Available is the plugged flag; a digital channel's sensor id
+            // is its probe id, which counts as use.
+            if (channel->GetKind() != kind || !channel->IsPlugged() || channel->IsInUse())
                 continue;
             if (kind == 2 && channel->IsOutputChannel())
                 continue;

@@ -11,6 +11,8 @@
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
+#include <utility>
+
 namespace {
 
 const QString HardwareSettingsVersionAttribute = QStringLiteral("Version");
@@ -25,6 +27,8 @@ constexpr int SensorOnlyWirelessType = 1057;
 // The stress/strain interface pairs sensors of other interfaces.
 constexpr int SensorPairingInterfaceType = 30;
 constexpr int TrundleInterfaceType = 1029;
+// The computer's own sensors.
+constexpr int OnBoardInterfaceType = 23;
 // Interfaces without a device to detect: made again by a restore.
 bool IsDetectionlessType(int type)
 {
@@ -90,6 +94,14 @@ int QuarvoHardware::SaveSettings(QDomElement& element)
 
 int QuarvoHardware::LoadSettings(const QDomElement& element)
 {
+    LoadSettingsElement(element);
+    // The computer's own sensors are there whatever the set-up held.
+    MakeOnBoardInterfaceIfMissing();
+    return 0;
+}
+
+void QuarvoHardware::LoadSettingsElement(const QDomElement& element)
+{
     const HardwareLoadingScope loading(m_loading, m_settingsLoad);
     m_restoredSensors.clear();
     m_settingsLoad.version = element.attribute(HardwareSettingsVersionAttribute).toInt();
@@ -123,6 +135,8 @@ int QuarvoHardware::LoadSettings(const QDomElement& element)
             m_digitalInterface->LoadSettings(saved);
             continue;
         }
+        if (saved.attribute(QStringLiteral("Type")).toInt() == OnBoardInterfaceType)
+            RememberOnBoardSettings(saved);
         QuarvoInterface* loaded = LoadInterfaceElement(saved);
         if (loaded != nullptr && loaded->GetType() == SensorPairingInterfaceType)
             pairing = loaded;
@@ -132,7 +146,38 @@ int QuarvoHardware::LoadSettings(const QDomElement& element)
         pairing->OnInterfaceRestored();
     SettingsLoaded.Raise(*this);
     ConfigureRestoredSensors();
-    return 0;
+}
+
+void QuarvoHardware::RememberOnBoardSettings(const QDomElement& element)
+{
+    m_onBoardSettings = std::make_unique<QDomDocument>();
+    m_onBoardSettings->appendChild(m_onBoardSettings->importNode(element, true));
+    m_onBoardSettingsVersion = m_settingsLoad.version;
+}
+
+void QuarvoHardware::MakeOnBoardInterfaceIfMissing()
+{
+    if (!IsInterfaceTypeSupported(OnBoardInterfaceType))
+        return;
+    for (const QuarvoInterface* interface : std::as_const(m_interfaces))
+        if (interface->GetType() == OnBoardInterfaceType)
+            return;
+    // The computer's own interface decides no hardware family: a restore
+    // after it still makes the detectionless interface of the family again.
+    const int family = m_currentHardwareType;
+    if (m_onBoardSettings) {
+        // Its sensors read their settings as the set-up they came from wrote
+        // them.
+        const int loadedVersion = std::exchange(m_settingsLoad.version, m_onBoardSettingsVersion);
+        {
+            const HardwareLoadingScope loading(m_loading, m_settingsLoad);
+            LoadInterfaceElement(m_onBoardSettings->documentElement());
+        }
+        m_settingsLoad.version = loadedVersion;
+    } else {
+        CreateInterface(OnBoardInterfaceType, 0);
+    }
+    m_currentHardwareType = family;
 }
 
 void QuarvoHardware::TakeAllChannelSensors(std::vector<std::unique_ptr<QuarvoSensor>>& taken)
@@ -236,6 +281,9 @@ void QuarvoHardware::ConfigureRestoredSensors()
 void QuarvoHardware::RestoreHardware()
 {
     m_connectionPollCount = 0;
+    // The events below make listeners forget names (an answered calibration
+    // prompt); the same hardware coming back must not ask again.
+    const QStringList names = m_names;
     if (IsSampling())
         StopSampling(false, false);
     const bool timersWereRunning = AreCollectionTimersActive();
@@ -251,14 +299,14 @@ void QuarvoHardware::RestoreHardware()
         std::lock_guard<std::recursive_mutex> lock(m_mainMutex);
         while (!m_interfaces.isEmpty()) {
             QuarvoInterface* interface = m_interfaces.takeLast();
+            // A wireless interface is only deleted: its reset would have the
+            // firmware side forget the device and could wait on a running
+            // firmware step. Reset and deletion both keep the sensors whose
+            // data are still wanted, as unconnected sensors.
             if (interface->GetType() < 1024) {
                 Drosk::InterfaceRemovedEventArgs removed(interface, false);
                 InterfaceRemoved.Raise(*this, removed);
-            }
-            // The reset keeps the sensors whose data are still wanted, as
-            // unconnected sensors; deleting the interface would take them.
-            interface->ResetInterface();
-            if (interface->GetType() < 1024) {
+                interface->ResetInterface();
                 interface->AttachUsbDriver(nullptr);
                 interface->AttachSerialPort(nullptr);
             }
@@ -277,8 +325,10 @@ void QuarvoHardware::RestoreHardware()
     ReleaseAllDevices();
     if (IsDetectionlessType(m_currentHardwareType))
         CreateInterface(m_currentHardwareType, 0);
+    MakeOnBoardInterfaceIfMissing();
     m_virtualWirelessSensorIndex = 1;
     HardwareRestored.Raise(*this);
     if (timersWereRunning)
         StartCollectionTimers();
+    m_names = names;
 }

@@ -258,8 +258,9 @@ public:
     // Starts a clock synchronisation; false without a driver.
     virtual bool SyncTime() { return false; }
     // The sensor's active-measurement mask read from the device; -1 when it
-    // cannot be read.
-    virtual int GetMeasurementMask(const QuarvoSensor* /*sensor*/) { return -1; }
+    // cannot be read. The same read as the probe state, which the device
+    // interfaces answer.
+    virtual int GetMeasurementMask(const QuarvoSensor* sensor) { return GetProbeState(sensor); }
 
     // ---- Sensor matching: what a matcher answers apart from a device ----
     // The accessory port's reported status; the base has none.

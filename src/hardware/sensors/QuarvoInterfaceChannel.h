@@ -83,6 +83,9 @@ public:
     void TakeProbesFrom(Drosk::IInterfaceChannel& other) override;
     bool IsOutputChannel() const override { return m_index >= 41 && m_index <= 44; }
     bool IsAnalogInputPort() const override;
+    // In use: it holds a sensor or a probe id (on a digital channel the id
+    // of the digital sensor plugged into it).
+    bool IsInUse() const { return m_sensor != nullptr || m_probeId != 0; }
     // The channel text came from the datasheet's ChannelQualifier.
     bool HasQualifiedText() const { return m_textFromQualifier; }
 

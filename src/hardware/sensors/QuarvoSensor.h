@@ -467,9 +467,14 @@ public:
     bool UpdateVoltageRange();
 
 private:
+    // What an interface answers for a mask it could not read; also the
+    // mask before any read (every measurement active).
+    static constexpr int kUnreadMeasurementMask = -1;
     // The sensor's own rules for letting it go: not locked, not in use,
     // and a digital sensor's hub inputs free.
     bool MayBeReleased() const;
+    // Announces what a mask read from the device changed and keeps it.
+    void ApplyMeasurementMask(int mask);
     // LinkMacros, answering what linking found.
     MacroLinkFault LinkMacroListLogged();
     static constexpr int ClampedToMaxRateGroup = 3;
@@ -566,7 +571,7 @@ private:
     bool m_active = true;
     bool m_removed = false;
     bool m_locked = false;
-    int m_measurementMask = -1;
+    int m_measurementMask = kUnreadMeasurementMask;
     bool m_userTurnedOn = true;
     bool m_errorReported = false;
     bool m_measurementsKeptAway = false;

@@ -230,8 +230,14 @@ void QuarvoSensor::UpdateMeasurementMask()
 {
     if (m_interface == nullptr || m_maskReadSize == 0 || !IsConnected())
         return;
-    const int mask = m_interface->GetMeasurementMask(this);
-    if (mask == m_measurementMask)
+    ApplyMeasurementMask(m_interface->GetMeasurementMask(this));
+}
+
+void QuarvoSensor::ApplyMeasurementMask(int mask)
+{
+    // A failed read says nothing about the measurements: the last mask read
+    // stays.
+    if (mask == kUnreadMeasurementMask || mask == m_measurementMask)
         return;
     auto announce = [this](int bits, bool available) {
         std::vector<QuarvoMeasurement*> selected;
@@ -256,8 +262,12 @@ void QuarvoSensor::ResetMeasurementMask()
 {
     if (m_maskReadSize == 0 || m_interface == nullptr)
         return;
-    m_measurementMask = ~m_interface->GetMeasurementMask(this);
-    UpdateMeasurementMask();
+    const int mask = m_interface->GetMeasurementMask(this);
+    if (mask == kUnreadMeasurementMask)
+        return;
+    m_measurementMask = ~mask;
+    if (IsConnected())
+        ApplyMeasurementMask(mask);
 }
 
 void QuarvoSensor::RaiseMeasurementAvailability()

@@ -75,6 +75,8 @@ public:
     std::function<void()> onConnectionPoll;
     std::function<void()> onDataPoll;
     bool* deleted = nullptr;
+    // Counts the resets; outlives the interface.
+    int* resets = nullptr;
 
     // ---- What the manager did ----
     std::atomic<int> connectionPolls{0};
@@ -148,6 +150,12 @@ public:
         return true;
     }
     void KeepAlive() override { ++keepAlives; }
+    void ResetInterface() override
+    {
+        if (resets)
+            ++*resets;
+        QuarvoInterface::ResetInterface();
+    }
     void OnSuspend() override { ++enterIdles; }
     void OnResume() override { ++leaveIdles; }
     bool IsBusy() const override { return busy; }

@@ -3,6 +3,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 
+#include "hardware/manager/SupportEverything.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/HardwareEventLog.h"
 #include "hardware/manager/ManagedInterface.h"
@@ -227,19 +228,7 @@ TEST(QuarvoHardwareConnectionPoll, WirelessClocksResyncAfterFiveMinutesAndReport
 
 // ---- Timer mode ----
 
-// Answers every support query with true.
-class SupportEverything final : public ZEventHandlerHost {
-public:
-    explicit SupportEverything(QuarvoHardware& hardware)
-    {
-        hardware.InterfaceSupportQuery.AddHandler(
-            ZTwoArgDelegate<SupportEverything, SupportEverything, Drosk::IDrosk&, Drosk::InterfaceSupportQueryEventArgs&>(
-                this, &SupportEverything::OnQuery));
-    }
-
-private:
-    void OnQuery(Drosk::IDrosk&, Drosk::InterfaceSupportQueryEventArgs& query) { query.supported = true; }
-};
+using HardwareTestSupport::SupportEverything;
 
 class QuarvoHardwareTimers : public ::testing::Test {
 protected:

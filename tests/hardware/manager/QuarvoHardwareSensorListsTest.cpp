@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "core/support/XmlDocumentLoader.h"
@@ -152,14 +153,46 @@ TEST_F(QuarvoHardwareSensors, LoggedDataIsExportedOncePerInterfaceUntilOneFails)
     EXPECT_TRUE(hardware.ExportLoggedDataForSensors({}, true));
 }
 
+// A free channel is of the kind asked, plugged (available), and holds
+// neither a sensor nor a probe id (a digital channel's sensor id); the kind-2
+// search skips output channels and the kind-5 search finds nothing.
 TEST_F(QuarvoHardwareSensors, FreeChannelsOfAKind)
 {
-    ManagedInterface* interface = AddInterface();
-    EXPECT_EQ(hardware.FindFreeChannel(5), nullptr);
-    EXPECT_EQ(hardware.FindFreeChannel(0), interface->Channel(0));
-    interface->Place(*sensors.Make(1), 0);
-    EXPECT_EQ(hardware.FindFreeChannel(0), interface->Channel(1));
+    struct Case {
+        const char* name;
+        int kind;
+        std::function<void(ManagedInterface&)> first;
+        bool firstFree;
+    };
+    const Case cases[] = {
+        {"plugged and empty", 1, [](ManagedInterface&) {}, true},
+        {"not plugged", 1, [](ManagedInterface& in) { in.Channel(0)->SetPlugged(false); }, false},
+        {"holds a sensor", 1, [this](ManagedInterface& in) { in.Place(*sensors.Make(1), 0); }, false},
+        {"digital sensor id", 1, [](ManagedInterface& in) { in.Channel(0)->RestoreProbe(22016, {}); }, false},
+        {"other kind", 1, [](ManagedInterface& in) { in.Channel(0)->SetKind(3); }, false},
+        {"analog input", 2, [](ManagedInterface&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManagedInterface* interface = AddInterface(5, 2);
+        for (int i = 0; i < 2; ++i) {
+            interface->Channel(i)->SetKind(c.kind);
+            interface->Channel(i)->SetPlugged(true);
+        }
+        c.first(*interface);
+        EXPECT_EQ(hardware.FindFreeChannel(c.kind), c.firstFree ? interface->Channel(0) : interface->Channel(1));
+        EXPECT_EQ(hardware.FindFreeChannel(5), nullptr);
+        hardware.RemoveInterface(interface, false, false);
+    }
+
+    // Indexes 41 to 44 are output channels: never free for an analog sensor.
+    ManagedInterface* outputs = AddInterface(5, 44);
+    for (QuarvoInterfaceChannel* channel : outputs->GetChannelList()) {
+        channel->SetPlugged(true);
+        channel->SetKind(channel->IsOutputChannel() ? 2 : 3);
+    }
     EXPECT_EQ(hardware.FindFreeChannel(2), nullptr);
+    EXPECT_EQ(hardware.FindFreeChannel(3), outputs->Channel(0));
 }
 
 // A probe object that never moves in these tests.

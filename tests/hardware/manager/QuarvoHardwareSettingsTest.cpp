@@ -2,11 +2,14 @@
 // a restore.
 #include <gtest/gtest.h>
 
+#include "core/events/ZDelegate.h"
+#include "core/events/ZEventHandlerHost.h"
 #include "core/support/XmlDocumentLoader.h"
 #include "hardware/manager/HardwareEventLog.h"
 #include "hardware/manager/ManagedInterface.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/manager/SavedHardwareSettings.h"
+#include "hardware/manager/SupportEverything.h"
 #include "hardware/manager/detection/DetectionFakes.h"
 
 #include <QtXml/QDomDocument>
@@ -176,6 +179,110 @@ TEST_F(QuarvoHardwareSettings, ALoadAndARestoreEachHaveBothBleScannersReleaseThe
     hardware.RestoreHardware();
     EXPECT_EQ(windows.releases, 2);
     EXPECT_EQ(dongle.releases, 2);
+}
+
+// The view models' part in a restore: a removed sensor or interface makes
+// them forget the names they remembered for it.
+class NameForgetter final : public ZEventHandlerHost {
+public:
+    NameForgetter(QuarvoHardware& hardware, QString name) : m_hardware(hardware), m_name(std::move(name))
+    {
+        hardware.SensorRemoved.AddHandler(
+            ZTwoArgDelegate<NameForgetter, NameForgetter, Drosk::IDrosk&, Drosk::SensorEventArgs&>(
+                this, &NameForgetter::OnSensorRemoved));
+        hardware.InterfaceRemoved.AddHandler(
+            ZTwoArgDelegate<NameForgetter, NameForgetter, Drosk::IDrosk&, Drosk::InterfaceRemovedEventArgs&>(
+                this, &NameForgetter::OnInterfaceRemoved));
+    }
+
+private:
+    void OnSensorRemoved(Drosk::IDrosk&, Drosk::SensorEventArgs&) { m_hardware.ForgetName(m_name); }
+    void OnInterfaceRemoved(Drosk::IDrosk&, Drosk::InterfaceRemovedEventArgs&) { m_hardware.ForgetName(m_name); }
+    QuarvoHardware& m_hardware;
+    QString m_name;
+};
+
+TEST_F(QuarvoHardwareSettings, RestorePutsBackTheNamesItsEventsMadeListenersForget)
+{
+    auto* interface = AsManaged(hardware.CreateInterface(5, 0));
+    interface->Place(*new QuarvoSensor(500), 0);
+    hardware.RememberName(QStringLiteral("SN-4411"));
+    const NameForgetter forgetter(hardware, QStringLiteral("SN-4411"));
+    hardware.RestoreHardware();
+    EXPECT_TRUE(hardware.HasName(QStringLiteral("SN-4411"))) << "an answered prompt is not asked again";
+    hardware.ForgetName(QStringLiteral("SN-4411"));
+    EXPECT_FALSE(hardware.HasName(QStringLiteral("SN-4411")));
+}
+
+TEST_F(QuarvoHardwareSettings, RestoreResetsOnlyTheWiredInterfacesAndKeepsEveryWantedSensor)
+{
+    int wiredResets = 0;
+    int wirelessResets = 0;
+    bool wirelessDeleted = false;
+    auto* wired = AsManaged(hardware.CreateInterface(5, 0));
+    auto* wireless = AsManaged(hardware.CreateInterface(1030, 0));
+    wired->resets = &wiredResets;
+    wireless->resets = &wirelessResets;
+    wireless->deleted = &wirelessDeleted;
+    auto* wiredKept = new QuarvoSensor(500);
+    auto* wirelessKept = new QuarvoSensor(501);
+    wired->Place(*wiredKept, 0);
+    wireless->Place(*wirelessKept, 0);
+    wireless->Place(*new QuarvoSensor(502), 1);
+    // Their columns hold a run.
+    wiredKept->SetLocked(true);
+    wirelessKept->SetLocked(true);
+    log.Clear();
+
+    hardware.RestoreHardware();
+    EXPECT_EQ(wiredResets, 1);
+    EXPECT_EQ(wirelessResets, 0) << "a wireless interface is deleted, not reset";
+    EXPECT_TRUE(wirelessDeleted);
+    EXPECT_EQ(log.Count(QStringLiteral("InterfaceRemoved 0")), 1) << "announced for the wired one only";
+    const QVector<Drosk::ISensor*> unconnected = hardware.GetUnconnectedSensors();
+    EXPECT_TRUE(unconnected.contains(wiredKept));
+    EXPECT_TRUE(unconnected.contains(wirelessKept));
+    EXPECT_EQ(unconnected.size(), 2) << "the sensor without data goes";
+    EXPECT_EQ(wirelessKept->GetInterface(), nullptr);
+    EXPECT_TRUE(hardware.GetInterfaces().isEmpty());
+}
+
+TEST_F(QuarvoHardwareSettings, TheOnBoardInterfaceComesBackAfterEveryLoadAndRestore)
+{
+    const HardwareTestSupport::SupportEverything support(hardware);
+    auto onBoardSubType = [this] {
+        for (Drosk::IInterface* interface : hardware.GetInterfaces())
+            if (AsManaged(interface)->GetType() == 23)
+                return AsManaged(interface)->GetSubType();
+        return -1;
+    };
+    log.Clear();
+    Load(QStringLiteral("<Hardware/>"));
+    EXPECT_EQ(InterfaceTypes(), QVector<int>{23}) << "never loaded: made empty";
+    EXPECT_EQ(log.Count(QStringLiteral("InterfaceAdded")), 1);
+
+    // Saved settings of the interface apply when the set-up holds them ...
+    Load(QStringLiteral(
+        "<Hardware Version=\"1\"><Interface Type=\"23\" SubType=\"3\"/><Interface Type=\"5\"/></Hardware>"));
+    EXPECT_EQ(InterfaceTypes(), (QVector<int>{23, 5}));
+    EXPECT_EQ(onBoardSubType(), 3);
+    // ... and a set-up without it gets it back with them, announced once.
+    log.Clear();
+    Load(QStringLiteral("<Hardware><Interface Type=\"5\"/></Hardware>"));
+    EXPECT_EQ(InterfaceTypes(), (QVector<int>{5, 23}));
+    EXPECT_EQ(onBoardSubType(), 3);
+    EXPECT_EQ(log.Count(QStringLiteral("InterfaceAdded")), 2);
+    EXPECT_FALSE(hardware.IsLoading());
+    EXPECT_EQ(hardware.GetLoadedSettingsVersion(), 0) << "the version of the set-up just loaded";
+
+    // A restore makes it again without taking the detectionless family's
+    // place: a second restore still makes that interface.
+    hardware.CreateInterface(9, 0);
+    hardware.RestoreHardware();
+    EXPECT_EQ(InterfaceTypes(), (QVector<int>{9, 23}));
+    hardware.RestoreHardware();
+    EXPECT_EQ(InterfaceTypes(), (QVector<int>{9, 23}));
+    EXPECT_EQ(onBoardSubType(), 3);
 }
 
 }  // namespace

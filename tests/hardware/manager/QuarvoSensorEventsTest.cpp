@@ -302,6 +302,14 @@ TEST_F(QuarvoSensorEvents, AMaskChangeAnnouncesLostMeasurementsFirstAndNeverInte
     sensor->UpdateMeasurementMask();
     EXPECT_EQ(log.Events(), QStringList{"MeasurementMaskChanged 0"});
     EXPECT_EQ(sensor->GetStoredMeasurementMask(), 3);
+
+    // A read that fails says nothing: no measurement is announced.
+    interface.mask = -1;
+    log.Clear();
+    sensor->UpdateMeasurementMask();
+    sensor->ResetMeasurementMask();
+    EXPECT_TRUE(log.Events().isEmpty());
+    EXPECT_EQ(sensor->GetStoredMeasurementMask(), 3);
 }
 
 TEST_F(QuarvoSensorEvents, ShowingHidingAndRemovingMeasurements)

@@ -19,6 +19,7 @@
 #include "data/values/ZDataValue.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
+#include "hardware/api/IOutput.h"
 #include "hardware/manager/DatasheetTestFolders.h"
 #include "hardware/manager/HardwareRepositoryLink.h"
 #include "hardware/manager/QuarvoHardware.h"
@@ -29,11 +30,13 @@
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
 #include "hardware/wired/WiredInterfaces.h"
+#include "hardware/wired/older/Kv710Interface.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "hardware/wired/sensorbus/QuadrinInterface.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
 #include "hardware/wired/usb/UsbDriverMgr.h"
 #include "platform/usb/SimulatedUsbBus.h"
+#include "sim/devices/funcgen/SimulatedFunctionGenerator.h"
 #include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
 #include "support/ShippedResources.h"
@@ -188,6 +191,35 @@ TEST_F(WiredUsbArrivalTest, ASpectrometerComesUpWithItsSensorAndGoesWhenUnplugge
     m_bus.Unplug(key);
     m_hardware->PollForConnections();
     EXPECT_TRUE(m_hardware->GetInterfacesOfType(12, false).isEmpty());
+}
+
+// The shipped layouts give the function generator its one output and the
+// older larger interface's generator channel its output; both work without
+// setting ranges.
+TEST_F(WiredUsbArrivalTest, TheFunctionGeneratorComesUpWithItsOutputThatSwitchesTheDevice)
+{
+    EXPECT_TRUE(m_database.IsInterfaceInGroup(11, 3));
+    SimulatedDevices::SimulatedFunctionGenerator generator;
+    const std::uint64_t key = m_bus.Plug(generator);
+    m_hardware->PollForConnections();
+    QuarvoInterface* interface = OnlyInterfaceOfType(11);
+    ASSERT_NE(interface, nullptr);
+    const QVector<Drosk::IOutput*> outputs = interface->GetOutputs();
+    ASSERT_EQ(outputs.size(), 1);
+    EXPECT_EQ(outputs[0]->GetType(), 4);
+    EXPECT_EQ(m_hardware->FindChannelOfOutput(outputs[0]).size(), 1);
+    generator.ClearRequests();
+    ASSERT_TRUE(outputs[0]->SetEnabled(true));
+    ASSERT_FALSE(generator.Requests().isEmpty());
+    EXPECT_EQ(generator.Requests().back(), QStringLiteral("65 v=0x0000 i=0x0000")) << "switched on";
+    m_bus.Unplug(key);
+    m_hardware->PollForConnections();
+
+    const Kv710Interface older({m_hardware.get(), &m_database});
+    const QVector<Drosk::IOutput*> olderOutputs = older.GetOutputs();
+    ASSERT_EQ(olderOutputs.size(), 1);
+    EXPECT_EQ(olderOutputs[0]->GetType(), 4);
+    EXPECT_EQ(older.GetChannel(9)->GetOutput(), olderOutputs[0]);
 }
 
 TEST_F(WiredUsbArrivalTest, AManagerMadeAfterAnotherMeetsTheDevicesStillPlugged)

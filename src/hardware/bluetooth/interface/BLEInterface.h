@@ -126,8 +126,6 @@ public:
     // -1 when the channel's sensor has no ranges or no such measurement.
     int GetRangeIndex(int channel, int measurement) const;
     int GetProbeState(const QuarvoSensor* sensor) const override;
-    // The measurement mask of a sensor that declares one is its state read.
-    int GetMeasurementMask(const QuarvoSensor* sensor) override { return GetProbeState(sensor); }
     // Command 89 for the sensor's channel: a zero begins (unzero false) or
     // is cleared.
     bool SetSampleMode(const Drosk::ISensor* sensor, bool unzero) override;

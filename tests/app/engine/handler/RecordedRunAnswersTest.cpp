@@ -135,19 +135,35 @@ protected:
         return m_installation.filePath(QString::fromStdString(name)).toStdString();
     }
 
+    // The main document of a saved workbook; empty when it cannot be read.
+    static QString MainDocumentOf(const std::string& workbook)
+    {
+        Platform::ZipArchiveReader reader;
+        QString error;
+        QByteArray document;
+        if (!reader.Open(QString::fromStdString(workbook), error) ||
+            !reader.ReadEntry(reader.FindEntry(kMainEntry), document, error))
+            return {};
+        return QString::fromUtf8(document);
+    }
+    // A workbook of the main document alone.
+    static bool WriteWorkbook(const std::string& workbook, const QString& mainDocument)
+    {
+        TestSupport::ZipTestEntry main;
+        main.name = kMainEntry;
+        main.bytes = mainDocument.toUtf8();
+        return TestSupport::WriteZipTestArchive(QString::fromStdString(workbook), {main});
+    }
+    static inline const QString kMainEntry = QStringLiteral("EPUB/config/main.xml");
+
     // Copies the saved workbook's main document without its columns and
     // with fresh identities for the sensors' measurements, as a workbook
     // saved elsewhere would hold; each saved EUID with its fresh one.
     static std::map<std::string, std::string> WriteWithoutDataSources(const std::string& from, const std::string& to)
     {
-        const QString entry = QStringLiteral("EPUB/config/main.xml");
-        Platform::ZipArchiveReader reader;
-        QString error;
-        QByteArray document;
-        if (!reader.Open(QString::fromStdString(from), error) ||
-            !reader.ReadEntry(reader.FindEntry(entry), document, error))
+        QString text = MainDocumentOf(from);
+        if (text.isEmpty())
             return {};
-        QString text = QString::fromUtf8(document);
         text.remove(QRegularExpression(QStringLiteral(R"(<DataSource\b[^>]*?(/>|>.*?</DataSource>))"),
                                        QRegularExpression::DotMatchesEverythingOption));
         if (text.contains(QStringLiteral("<DataSource ")))
@@ -160,10 +176,7 @@ protected:
             fresh[match.captured(1).toStdString()] = euid.toStdString();
             text.replace(match.capturedStart(1), match.capturedLength(1), euid);
         }
-        TestSupport::ZipTestEntry main;
-        main.name = entry;
-        main.bytes = text.toUtf8();
-        if (!TestSupport::WriteZipTestArchive(QString::fromStdString(to), {main}))
+        if (!WriteWorkbook(to, text))
             return {};
         return fresh;
     }
@@ -266,6 +279,59 @@ TEST_F(RecordedRunAnswersTest, TheSummaryItemsAndRunListsNameTheSameMeasurements
     }
 }
 
+// The computer's own sensors are there whatever the opened workbook held:
+// one without a Hardware section, one saved where there are none, and the
+// program's own save with its Hardware section removed; a recording follows
+// where the workbook holds recording settings.
+TEST_F(RecordedRunAnswersTest, TheBuiltInSensorsStayAfterOpeningAWorkbookWithoutThem)
+{
+    // As the program selects at start: its own sensors are supported.
+    Engine("SetSupportedSensorInterfaceTypes", R"({"supportedSensorInterfaceTypes":2})");
+    const std::size_t builtIn = SummaryEuids().size();
+    ASSERT_GT(builtIn, 0u);
+    const std::string saved = FilePath("saved.vrlab");
+    ASSERT_EQ(Ask("ApplicationService", "save", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
+    const QString text = MainDocumentOf(saved);
+    ASSERT_FALSE(text.isEmpty());
+    auto without = [&text](const QString& pattern) {
+        QString changed = text;
+        changed.remove(QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption));
+        return changed;
+    };
+    const QString noOnBoard = without(QStringLiteral(R"(<Interface [^>]*Type="23"[^>]*>.*?</Interface>)"));
+    const QString noHardware = without(QStringLiteral(R"(<Hardware\b[^>]*(/>|>.*?</Hardware>))"));
+    ASSERT_NE(noOnBoard, text);
+    ASSERT_TRUE(noOnBoard.contains(QStringLiteral("<Hardware")));
+    ASSERT_FALSE(noHardware.contains(QStringLiteral("<Hardware")));
+
+    const struct {
+        const char* file;
+        QString main;
+        bool records;
+    } workbooks[] = {{"minimal.vrlab", QStringLiteral("<QuarvoSuiteApplication/>"), false},
+                     {"no-built-in-sensors.vrlab", noOnBoard, true},
+                     {"no-hardware-section.vrlab", noHardware, true}};
+    for (const auto& workbook : workbooks) {
+        SCOPED_TRACE(workbook.file);
+        const std::string path = FilePath(workbook.file);
+        ASSERT_TRUE(WriteWorkbook(path, workbook.main));
+        ASSERT_EQ(Ask("ApplicationService", "open", R"({"sourceFilePath":")" + path + "\"}"), JsonValue(true));
+        const std::vector<std::string> euids = SummaryEuids();
+        EXPECT_EQ(euids.size(), builtIn);
+        ExpectSummaryItemsAndRunListsAgree(euids);
+        // A workbook without an experiment section has no recording
+        // settings for the page's view to start.
+        if (!workbook.records)
+            continue;
+        const int run = RecordRun();
+        ASSERT_GE(run, 1);
+        const JsonValue runNumbers = Engine("GetMeasurementsRunList");
+        ASSERT_TRUE(runNumbers.IsObject()) << Text(runNumbers);
+        for (const std::string& euid : euids)
+            EXPECT_EQ(runNumbers.AsObject().count(euid), 1u) << euid << " recorded nothing";
+    }
+}
+
 // A sensor the workbook keeps off every interface (a parked one) comes first
 // in the manager's whole list; the page's default measurement and its
 // measurement list walk the interfaces, in channel order.
@@ -273,14 +339,9 @@ TEST_F(RecordedRunAnswersTest, ParkedSensorsAreNotTakenForTheInterfacesSensors)
 {
     const std::string saved = FilePath("saved.vrlab");
     ASSERT_EQ(Ask("ApplicationService", "save", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
-    const QString entry = QStringLiteral("EPUB/config/main.xml");
-    Platform::ZipArchiveReader reader;
-    QString error;
-    QByteArray document;
-    ASSERT_TRUE(reader.Open(QString::fromStdString(saved), error)) << error.toStdString();
-    ASSERT_TRUE(reader.ReadEntry(reader.FindEntry(entry), document, error)) << error.toStdString();
     // The temperature sensor once more, parked, under identities of its own.
-    QString text = QString::fromUtf8(document);
+    QString text = MainDocumentOf(saved);
+    ASSERT_FALSE(text.isEmpty());
     const QRegularExpressionMatch sensor =
         QRegularExpression(QStringLiteral(R"(<Sensor [^>]*ID="2013"[^>]*>.*?</Sensor>)"),
                            QRegularExpression::DotMatchesEverythingOption)
@@ -293,10 +354,7 @@ TEST_F(RecordedRunAnswersTest, ParkedSensorsAreNotTakenForTheInterfacesSensors)
     text.replace(QStringLiteral("<UnconnectedSensor/>"),
                  QStringLiteral("<UnconnectedSensor>") + parked + QStringLiteral("</UnconnectedSensor>"));
     const std::string withParked = FilePath("parked.vrlab");
-    TestSupport::ZipTestEntry main;
-    main.name = entry;
-    main.bytes = text.toUtf8();
-    ASSERT_TRUE(TestSupport::WriteZipTestArchive(QString::fromStdString(withParked), {main}));
+    ASSERT_TRUE(WriteWorkbook(withParked, text));
     ASSERT_EQ(Ask("ApplicationService", "open", R"({"sourceFilePath":")" + withParked + "\"}"), JsonValue(true));
 
     const std::vector<std::string> euids = SummaryEuids();

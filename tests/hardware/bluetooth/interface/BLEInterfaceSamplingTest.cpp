@@ -337,6 +337,24 @@ TEST_F(BLEInterfaceRegisterStateTest, TheRegisterSensorsStateIsBitFourOfTheRegis
     EXPECT_EQ(reads.back().payload, Bytes({1}));
 }
 
+// The bus adapter's poll follows the plugged sensor's measurement mask; a
+// state read that fails leaves the last mask.
+TEST_F(BLEInterfaceRegisterStateTest, TheBusAdaptersPollKeepsTheLastMaskWhenTheStateReadFails)
+{
+    BLEInterface& made = Connected(1024);
+    made.OnSensorID(0, 44);
+    made.PollForConnections();
+    const QuarvoSensor* stated = made.GetChannel(0)->GetSensor();
+    ASSERT_NE(stated, nullptr);
+    sensor.SetReply(SensorCommand::XferQdrSpiData, {0, Bytes({0x02, 0, 0})});
+    made.PollForConnections();
+    EXPECT_EQ(stated->GetStoredMeasurementMask(), 2);
+    sensor.SetReply(SensorCommand::XferQdrSpiData, {3, {}});
+    made.PollForConnections();
+    ASSERT_EQ(made.GetChannel(0)->GetSensor(), stated);
+    EXPECT_EQ(stated->GetStoredMeasurementMask(), 2);
+}
+
 // A sensor that declares the state read (command 64 with its answer's size)
 // is asked over SPI; sensor 1129 keeps its state in bits 4 and 5.
 TEST_F(BLEInterfaceRegisterStateTest, TheDeclaredStateReadAnswersTheSensorsState)

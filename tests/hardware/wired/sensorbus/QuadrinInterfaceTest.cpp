@@ -39,6 +39,10 @@ const char* const kSensorBusDatasheets = R"(<?xml version="1.0" encoding="UTF-8"
       <Measurement ID="2" NameTag="V100X" Type="UserCal" Inputs="0"/>
       <Measurement ID="3" NameTag="Voltage" Type="UserCal" Inputs="0"/>
     </Sensor>
+    <Sensor ID="2106" Tag="Masked" NumInputs="1"><SupportedCmd ID="64" Size="1"/>
+      <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+      <Measurement ID="1" Type="RawAnalog" DataSize="2"/>
+    </Sensor>
     <Sensor ID="2008" Tag="SingleByteProbe" NumInputs="1"><Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
     <Sensor ID="2102" Tag="Fast" NumInputs="1" SupportsTrigger="1">
       <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
@@ -214,6 +218,29 @@ TEST_F(QuadrinInterfaceTest, TheConnectionPollAttachesAPluggedSensorAndRemovesIt
     m_interface->PollForConnections();
     EXPECT_FALSE(m_interface->GetChannel(0)->IsPlugged());
     EXPECT_EQ(m_interface->GetChannel(0)->GetSensor(), nullptr);
+}
+
+// The connection poll reads the active-measurement mask of a sensor that
+// declares the status command; a read that fails leaves the last mask.
+TEST_F(QuadrinInterfaceTest, TheConnectionPollFollowsTheSensorsStatusMaskAndKeepsItWhenTheReadFails)
+{
+    Make(3, 4);
+    QuarvoSensor* sensor = PlugSensor(2106);
+    ASSERT_NE(sensor, nullptr);
+    ASSERT_GT(sensor->GetMaskReadSize(), 0);
+    m_device->SetInAnswer(QuadrinRequest::kSensor, 0x40, 0, QByteArray(1, '\x02'));
+    m_interface->PollForConnections();
+    EXPECT_EQ(sensor->GetStoredMeasurementMask(), 2);
+    m_device->SetInAnswer(QuadrinRequest::kSensor, 0x40, 0, QByteArray(1, '\x03'));
+    m_interface->PollForConnections();
+    EXPECT_EQ(sensor->GetStoredMeasurementMask(), 3);
+
+    m_device->FailRequest(QuadrinRequest::kSensor);
+    m_interface->PollForConnections();
+    ASSERT_EQ(m_interface->GetChannel(0)->GetSensor(), sensor);
+    EXPECT_EQ(sensor->GetStoredMeasurementMask(), 3) << "not every measurement announced available";
+    sensor->ResetMeasurementMask();
+    EXPECT_EQ(sensor->GetStoredMeasurementMask(), 3);
 }
 
 // A range goes to the sensor as the range command word: for a probe-taking

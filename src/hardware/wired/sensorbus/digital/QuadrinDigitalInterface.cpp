@@ -81,7 +81,7 @@ QuarvoSensor* QuadrinDigitalInterface::SensorOnChannel(int index) const
 bool QuadrinDigitalInterface::ChannelHoldsSensorOrProbe(int index) const
 {
     const QuarvoInterfaceChannel* channel = ChannelAt(index);
-    return channel && (channel->GetSensor() || channel->GetProbeId() != 0);
+    return channel && channel->IsInUse();
 }
 
 void QuadrinDigitalInterface::AppendDigitalChannels(int count)
