@@ -71,6 +71,9 @@ public:
 
     // Data-engine thread: back to an empty workbook.
     void ResetSubsystems();
+    // Data-engine thread: a new settings set for the workbook's page, made
+    // active, as a new workbook has (the switch as ResetSubsystems sets it).
+    void ActivateWorkbookPageSettings(bool targetSwitch);
     // Queues ResetSubsystems (storage files of the discarded workbook removed
     // on close) without waiting; false when nothing could be queued.
     static bool QueueResetSubsystems();
@@ -105,7 +108,6 @@ private:
     // Master time: one fixed decimal and the name handler; master index: the
     // name handler.
     void WatchMasterColumns(ZData::IRepository& repository, bool startingUp);
-    void ActivateWorkbookPageSettings(bool targetSwitch);
 
     static std::atomic<DataEngineController*> s_instance;
 

@@ -40,7 +40,8 @@ public:
     // The element may be null (none in the document).
     virtual void LoadAirvaneState(const QDomElement& element) = 0;
     virtual void LoadDeviceState(const QDomElement& element) = 0;
-    // The active experiment settings set activated afresh.
+    // The active experiment settings set activated afresh; a workbook that
+    // saved none gets the settings of a new workbook.
     virtual void ReactivateExperimentSettings() = 0;
 
     // Clears the hardware manager's paused detection and workbook mode.

@@ -207,8 +207,12 @@ void WorkbookLibrarySections::ReactivateExperimentSettings()
     if (control == nullptr)
         return;
     const int id = control->GetActiveExperimentSettings().GetId();
-    if (id == 0)
+    if (id == 0) {
+        // Without settings nothing could be recorded until a reset.
+        if (DataEngineController* engine = DataEngineController::Instance())
+            engine->ActivateWorkbookPageSettings(true);
         return;
+    }
     control->SetActiveExperimentSettings(0);
     control->SetActiveExperimentSettings(id);
 }

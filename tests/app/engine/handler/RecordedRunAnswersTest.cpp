@@ -282,7 +282,7 @@ TEST_F(RecordedRunAnswersTest, TheSummaryItemsAndRunListsNameTheSameMeasurements
 // The computer's own sensors are there whatever the opened workbook held:
 // one without a Hardware section, one saved where there are none, and the
 // program's own save with its Hardware section removed; a recording follows
-// where the workbook holds recording settings.
+// each open, also of a workbook that saved no recording settings.
 TEST_F(RecordedRunAnswersTest, TheBuiltInSensorsStayAfterOpeningAWorkbookWithoutThem)
 {
     // As the program selects at start: its own sensors are supported.
@@ -307,10 +307,9 @@ TEST_F(RecordedRunAnswersTest, TheBuiltInSensorsStayAfterOpeningAWorkbookWithout
     const struct {
         const char* file;
         QString main;
-        bool records;
-    } workbooks[] = {{"minimal.vrlab", QStringLiteral("<QuarvoSuiteApplication/>"), false},
-                     {"no-built-in-sensors.vrlab", noOnBoard, true},
-                     {"no-hardware-section.vrlab", noHardware, true}};
+    } workbooks[] = {{"minimal.vrlab", QStringLiteral("<QuarvoSuiteApplication/>")},
+                     {"no-built-in-sensors.vrlab", noOnBoard},
+                     {"no-hardware-section.vrlab", noHardware}};
     for (const auto& workbook : workbooks) {
         SCOPED_TRACE(workbook.file);
         const std::string path = FilePath(workbook.file);
@@ -319,10 +318,6 @@ TEST_F(RecordedRunAnswersTest, TheBuiltInSensorsStayAfterOpeningAWorkbookWithout
         const std::vector<std::string> euids = SummaryEuids();
         EXPECT_EQ(euids.size(), builtIn);
         ExpectSummaryItemsAndRunListsAgree(euids);
-        // A workbook without an experiment section has no recording
-        // settings for the page's view to start.
-        if (!workbook.records)
-            continue;
         const int run = RecordRun();
         ASSERT_GE(run, 1);
         const JsonValue runNumbers = Engine("GetMeasurementsRunList");
