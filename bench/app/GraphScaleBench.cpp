@@ -110,7 +110,7 @@ const char* SourceName(int source)
 // The libraries with the computer's built-in sensors, a typed column per run
 // length and signal (run 1 holds y = the signal's value at x = i), and a
 // built-in sensor measurement per signal whose run 1 holds the signal's
-// value at time i.
+// value at time i (one run length per signal: the first asked for).
 class GraphBenchRepository {
 public:
     GraphBenchRepository()
@@ -147,11 +147,11 @@ public:
             return {x->GetDataToken(), y->GetDataToken()};
         }
         ZDataRepository* repository = ZDataRepository::Instance();
-        ZData::IDataMeasurement*& sensor = m_sensors[{points, signal}];
+        ZData::IDataMeasurement*& sensor = m_sensors[signal];
         if (sensor == nullptr) {
-            sensor = repository->GetSourceWithDataSets(UnusedSensorMeasurement());
+            sensor = repository->GetSourceWithDataSets(VisibleSensorMeasurement(signal));
             if (sensor == nullptr) {
-                std::fprintf(stderr, "GraphBenchRepository: no built-in sensor measurement is left for a run\n");
+                std::fprintf(stderr, "GraphBenchRepository: no built-in sensor measurement for the run\n");
                 return {};
             }
             if (sensor->FindDataSetByGroup(1, 1) == nullptr)
@@ -175,15 +175,14 @@ private:
         runs->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
         runs->StopManualSampling();
     }
-    // A visible measurement of a built-in sensor that holds no bench run yet.
-    QUuid UnusedSensorMeasurement() const
+    // The built-in sensors' visible measurement of that position, whichever
+    // run is made first, so that each signal always lands in the same one.
+    static QUuid VisibleSensorMeasurement(int position)
     {
+        int seen = 0;
         for (const Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors()) {
             for (const Drosk::IMeasurement* measurement : sensor->GetMeasurements()) {
-                const bool used = std::any_of(m_sensors.begin(), m_sensors.end(), [&](const auto& entry) {
-                    return entry.second != nullptr && entry.second->GetEUID() == measurement->GetUuid();
-                });
-                if (measurement->IsVisible() && !used)
+                if (measurement->IsVisible() && seen++ == position)
                     return measurement->GetUuid();
             }
         }
@@ -211,7 +210,7 @@ private:
     std::unique_ptr<QCoreApplication> m_application;
     QTemporaryDir m_staging;
     std::map<std::pair<int, int>, std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*>> m_columns;
-    std::map<std::pair<int, int>, ZData::IDataMeasurement*> m_sensors;
+    std::map<int, ZData::IDataMeasurement*> m_sensors;
     std::map<std::pair<int, int>, std::vector<double>> m_values;
 };
 
