@@ -2,14 +2,17 @@
 // repository and bundles. Code 13 with error bars reads every point of the
 // run, and code 7 walks every point of it into the 1920 pixel columns of the
 // plot area, its axes fitted to the run first: both measured on a run of 10^6
-// keyed-in points of a slow and of a fast signal, beside a plain min/max loop
-// over the same doubles in memory; the pixel read also reports the kept
-// points per pixel column (a line keeps at most four). The live rescale handler, per data-changed event, on runs of 10^4
-// and 10^6 points: it folds in only the new rows, so it must not grow with
-// the run. Repetitions run interleaved (--benchmark_enable_random_
-// interleaving). Everything runs on a queue thread of its own, as on the
-// data-engine thread, so that the workers' results come back to it; the
-// times are real times.
+// points of a slow and of a fast signal, keyed in (against an X column) and
+// recorded into a built-in sensor's measurement (against time), beside a
+// plain min/max loop over the same doubles in memory; the pixel read also
+// reports the kept points per pixel column (a line keeps at most four). The
+// live rescale handler, per data-changed event, on runs of 10^4 and 10^6
+// points: it folds in only the new rows, so it must not grow with the run.
+// Repetitions run interleaved (--benchmark_enable_random_interleaving).
+// Everything runs on a queue thread of its own, as on the data-engine
+// thread, so that the workers' results come back to it; the times are real
+// times.
+#include "AppBenchEngine.h"
 #include "app/displays/graph/GraphViewModel.h"
 #include "app/engine/PostAndWait.h"
 #include "core/files/ApplicationFolders.h"
@@ -21,6 +24,10 @@
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/repository/ZDataRepository.h"
+#include "data/values/ZDataToken.h"
+#include "hardware/api/IMeasurement.h"
+#include "hardware/api/ISensorInfo.h"
+#include "hardware/manager/QuarvoHardware.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -37,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -90,8 +98,19 @@ const char* SignalName(int signal)
     return signal == kFastSignal ? "fast" : "slow";
 }
 
-// The repository with a typed column per run length and signal: run 1 holds
-// y = the signal's value at x = i.
+// Where the run's values are: keyed into a user-entered column against an X
+// column, or recorded into a sensor's measurement against time.
+enum BenchSource { kKeyedIn = 0, kRecordedSensor = 1 };
+
+const char* SourceName(int source)
+{
+    return source == kRecordedSensor ? "sensor" : "keyed-in";
+}
+
+// The libraries with the computer's built-in sensors, a typed column per run
+// length and signal (run 1 holds y = the signal's value at x = i), and a
+// built-in sensor measurement per signal whose run 1 holds the signal's
+// value at time i (one run length per signal: the first asked for).
 class GraphBenchRepository {
 public:
     GraphBenchRepository()
@@ -101,10 +120,9 @@ public:
         static char* argv[] = {name, nullptr};
         if (QCoreApplication::instance() == nullptr)
             m_application = std::make_unique<QCoreApplication>(argc, argv);
-        // Long runs live in cache files in the staging folder's "data".
-        SetExperimentStagingPath(QDir(m_staging.path()));
-        CreateStagingSubfolders();
-        OnBenchQueue([] { ZDataRepository::Create(); });
+        // Long runs live in cache files in the staging folder's "data"; the
+        // libraries live on the queue thread, as on the data-engine thread.
+        OnBenchQueue([this] { AppBenchEngine::StartLibraries(m_application, m_staging); });
     }
 
     // The X and Y columns of a run of the length.
@@ -120,6 +138,28 @@ public:
         }
         return columns;
     }
+    // The tokens of the run's X and Y columns: a sensor's run against the
+    // master time. On the queue thread.
+    std::pair<ZDataToken, ZDataToken> Tokens(int points, int signal, int source)
+    {
+        if (source == kKeyedIn) {
+            const auto [x, y] = Columns(points, signal);
+            return {x->GetDataToken(), y->GetDataToken()};
+        }
+        ZDataRepository* repository = ZDataRepository::Instance();
+        ZData::IDataMeasurement*& sensor = m_sensors[signal];
+        if (sensor == nullptr) {
+            sensor = repository->GetSourceWithDataSets(VisibleSensorMeasurement(signal));
+            if (sensor == nullptr) {
+                std::fprintf(stderr, "GraphBenchRepository: no built-in sensor measurement for the run\n");
+                return {};
+            }
+            if (sensor->FindDataSetByGroup(1, 1) == nullptr)
+                RecordEmptyRunOne();
+            AppBenchEngine::RecordRunOne(sensor->GetEUID(), Values(points, signal));
+        }
+        return {repository->GetMasterTimeToken(), sensor->GetDataToken()};
+    }
     const std::vector<double>& Values(int points, int signal)
     {
         std::vector<double>& values = m_values[{points, signal}];
@@ -129,16 +169,33 @@ public:
     }
 
 private:
+    static void RecordEmptyRunOne()
+    {
+        ZData::IRepositoryRunControl* runs = ZDataRepository::Instance()->GetRunControl();
+        runs->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
+        runs->StopManualSampling();
+    }
+    // The built-in sensors' visible measurement of that position, whichever
+    // run is made first, so that each signal always lands in the same one.
+    static QUuid VisibleSensorMeasurement(int position)
+    {
+        int seen = 0;
+        for (const Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors()) {
+            for (const Drosk::IMeasurement* measurement : sensor->GetMeasurements()) {
+                if (measurement->IsVisible() && seen++ == position)
+                    return measurement->GetUuid();
+            }
+        }
+        return QUuid();
+    }
     template <class Value>
     ZData::IDataMeasurement* Column(const QString& name, int points, Value value)
     {
         ZDataRepository* repository = ZDataRepository::Instance();
         const ZDataToken token = repository->CreateUserEnteredMeasurementWithNewId(name, 1, true);
         auto* column = dynamic_cast<ZData::IDataMeasurement*>(repository->GetDataSource(token.GetEUID()));
-        if (column->FindDataSetByGroup(1, 1) == nullptr) {
-            repository->GetRunControl()->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
-            repository->GetRunControl()->StopManualSampling();
-        }
+        if (column->FindDataSetByGroup(1, 1) == nullptr)
+            RecordEmptyRunOne();
         auto* run = dynamic_cast<ZDataSet*>(column->FindDataSetByGroup(1, 1));
         QVector<ZDataValue> xs;
         QVector<ZDataValue> ys;
@@ -153,6 +210,7 @@ private:
     std::unique_ptr<QCoreApplication> m_application;
     QTemporaryDir m_staging;
     std::map<std::pair<int, int>, std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*>> m_columns;
+    std::map<int, ZData::IDataMeasurement*> m_sensors;
     std::map<std::pair<int, int>, std::vector<double>> m_values;
 };
 
@@ -168,10 +226,10 @@ GraphBenchRepository& Repository()
 // the queue thread.
 class GraphOfARun {
 public:
-    GraphOfARun(int points, int signal)
+    GraphOfARun(int points, int signal, int source)
     {
         Repository();
-        OnBenchQueue([&] { Make(points, signal); });
+        OnBenchQueue([&] { Make(points, signal, source); });
         QElapsedTimer waited;
         waited.start();
         bool ready = false;
@@ -216,26 +274,26 @@ public:
     }
 
 private:
-    void Make(int points, int signal)
+    void Make(int points, int signal, int source)
     {
         m_graph = std::make_unique<GraphViewModel>(QUuid::createUuid(), kGraphType);
         GraphViewModel& graph = *m_graph;
-        const auto [x, y] = Repository().Columns(points, signal);
+        const auto [x, y] = Repository().Tokens(points, signal, source);
         const std::string area = "{00000001-0000-4000-8000-000000000001}";
         BenchAsk(graph, JsonObject{{"Function", 39}, {"PlotAreaID", area}});
         BenchAsk(graph, JsonObject{{"Function", 41}, {"PlotAreaID", area}, {"XPixelOffset", 0}, {"YPixelOffset", 0},
                                    {"PixelHeight", 1080}, {"PixelWidth", 1920}});
-        BenchAsk(graph, JsonObject{{"Function", 1}, {"MeasurementEUID", BenchIdText(x->GetEUID())},
-                                   {"UnitType", x->GetDataToken().GetUnitType()}});
+        BenchAsk(graph, JsonObject{{"Function", 1}, {"MeasurementEUID", BenchIdText(x.GetEUID())},
+                                   {"UnitType", x.GetUnitType()}});
         const JsonValue axis =
-            BenchAsk(graph, JsonObject{{"Function", 2}, {"MeasurementEUID", BenchIdText(y->GetEUID())},
-                                       {"UnitType", y->GetDataToken().GetUnitType()}, {"PlotAreaID", area}});
+            BenchAsk(graph, JsonObject{{"Function", 2}, {"MeasurementEUID", BenchIdText(y.GetEUID())},
+                                       {"UnitType", y.GetUnitType()}, {"PlotAreaID", area}});
         m_axisId = axis.AsObject().at("AxisID").AsString();
         const JsonValue connected =
             BenchAsk(graph, JsonObject{{"Function", 4}, {"RunNumber", 1}, {"SpecialRunNumber", 0},
-                                       {"AxisID", m_axisId}, {"MeasurementID", BenchIdText(y->GetEUID())}});
+                                       {"AxisID", m_axisId}, {"MeasurementID", BenchIdText(y.GetEUID())}});
         m_interfaceId = connected.AsObject().at("DataInterfaceID").AsString();
-        BenchAsk(graph, JsonObject{{"Function", 49}, {"MeasurementEUID", BenchIdText(y->GetEUID())},
+        BenchAsk(graph, JsonObject{{"Function", 49}, {"MeasurementEUID", BenchIdText(y.GetEUID())},
                                    {"ErrorBarsEnabled", true}, {"ErrorBarType", 1}, {"ErrorValueBelow", 1.0},
                                    {"ErrorValueAbove", 1.0}, {"PercentErrorBelow", 0.0}, {"PercentErrorAbove", 0.0},
                                    {"ErrorBarRunsToInclude", JsonArray{}}});
@@ -246,14 +304,14 @@ private:
     std::string m_interfaceId;
 };
 
-// One graph per run length and signal for the whole process: making one
-// aligns the run.
-GraphOfARun& GraphOf(int points, int signal = kSlowSignal)
+// One graph per run length, signal and source for the whole process: making
+// one aligns the run.
+GraphOfARun& GraphOf(int points, int signal = kSlowSignal, int source = kKeyedIn)
 {
-    static std::map<std::pair<int, int>, std::unique_ptr<GraphOfARun>> graphs;
-    std::unique_ptr<GraphOfARun>& graph = graphs[{points, signal}];
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<GraphOfARun>> graphs;
+    std::unique_ptr<GraphOfARun>& graph = graphs[{points, signal, source}];
     if (!graph)
-        graph = std::make_unique<GraphOfARun>(points, signal);
+        graph = std::make_unique<GraphOfARun>(points, signal, source);
     return *graph;
 }
 
@@ -278,8 +336,9 @@ void BM_GraphPixelReadOfTheRun(benchmark::State& state)
 {
     const int points = static_cast<int>(state.range(0));
     const int signal = static_cast<int>(state.range(1));
-    state.SetLabel(SignalName(signal));
-    GraphOfARun& graph = GraphOf(points, signal);
+    const int source = static_cast<int>(state.range(2));
+    state.SetLabel(std::string(SourceName(source)) + " " + SignalName(signal));
+    GraphOfARun& graph = GraphOf(points, signal, source);
     const JsonObject request = graph.PixelReadRequest(points);
     std::size_t kept = 0;
     OnBenchQueue([&] {
@@ -293,8 +352,10 @@ void BM_GraphPixelReadOfTheRun(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GraphPixelReadOfTheRun)
-    ->Args({1000000, kSlowSignal})
-    ->Args({1000000, kFastSignal})
+    ->Args({1000000, kSlowSignal, kKeyedIn})
+    ->Args({1000000, kFastSignal, kKeyedIn})
+    ->Args({1000000, kSlowSignal, kRecordedSensor})
+    ->Args({1000000, kFastSignal, kRecordedSensor})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
