@@ -19,6 +19,7 @@
 #include "data/values/ZDataValue.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
+#include "hardware/manager/BusSensorDatasheets.h"
 #include "hardware/manager/DatasheetTestFolders.h"
 #include "hardware/manager/HardwareRepositoryLink.h"
 #include "hardware/manager/QuarvoHardware.h"
@@ -42,37 +43,14 @@ namespace {
 
 using SensorBusSim::SimulatedSensorBusDevice;
 
-constexpr int kBusSensorId = 2101;
-
-// The program's datasheets with one plug-in bus sensor of the test's own
-// (bus sensors carry their datasheets, the program ships none of them).
-QByteArray ShippedDatasheetsWithABusSensor()
-{
-    QFile file(TestSupport::ShippedFilePath(QStringLiteral("datasheets.xml")));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray text = file.readAll();
-    const int sensorsEnd = text.indexOf("  </Sensors>");
-    EXPECT_GT(sensorsEnd, 0);
-    text.insert(sensorsEnd, QByteArray(R"(    <Sensor ID="2101" Tag="BusVoltage" NumInputs="1" DefaultRate="10Hz" MaxRate="1000Hz" MinRate="3600s">
-      <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
-    </Sensor>
-)"));
-    return text;
-}
-
-QByteArray ShippedStrings()
-{
-    QFile file(TestSupport::ShippedFilePath(QStringLiteral("DatasheetStrings_enu.txt")));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
+using TestSupport::kBusSensorId;
 
 class WiredUsbArrivalTest : public testing::Test {
 protected:
     WiredUsbArrivalTest()
     {
-        m_folder.Write(QStringLiteral("Sensors/datasheets.xml"), ShippedDatasheetsWithABusSensor());
-        m_folder.Write(QStringLiteral("Sensors/DatasheetStrings_enu.txt"), ShippedStrings());
+        m_folder.Write(QStringLiteral("Sensors/datasheets.xml"), TestSupport::ShippedDatasheetsWithABusSensor());
+        m_folder.Write(QStringLiteral("Sensors/DatasheetStrings_enu.txt"), TestSupport::ShippedDatasheetStrings());
         EXPECT_GT(m_database.Load(), 0);
         // The manager makes its own USB driver managers over this bus.
         UsbDriverMgrList::InstalledCablePlatform() = {&m_bus, nullptr, {}};

@@ -165,7 +165,9 @@ void QuarvoLibShim::ClearInterfaceChannels(Drosk::IInterface& interface)
     const ZDatasheetDatabase& datasheets = *m_datasheets;
     for (Drosk::IInterfaceChannel* channel : interface.GetChannels()) {
         Drosk::ISensor* sensor = channel != nullptr ? channel->GetSensor() : nullptr;
-        if (sensor == nullptr)
+        // A sensor whose data are still wanted stays where it is: the manager
+        // keeps its interface for it, or parks it when the interface goes.
+        if (sensor == nullptr || !sensor->CanBeDeleted())
             continue;
         if (IsDigitalSensorId(sensor->GetId())) {
             if (m_hardware != nullptr)
