@@ -12,8 +12,10 @@ namespace TestSupport {
 // The plug-in bus sensor the tests' datasheets add (bus sensors carry their
 // datasheets, the program ships none of them).
 inline constexpr int kBusSensorId = 2101;
+// A second bus sensor, to swap into a port.
+inline constexpr int kOtherBusSensorId = 2102;
 
-// The program's datasheets with the bus sensor added; shownAsConnected puts
+// The program's datasheets with the two bus sensors added; shownAsConnected puts
 // it in the group of sensors shown only while connected (group 6).
 inline QByteArray ShippedDatasheetsWithABusSensor(bool shownAsConnected = false)
 {
@@ -23,6 +25,9 @@ inline QByteArray ShippedDatasheetsWithABusSensor(bool shownAsConnected = false)
     const int sensorsEnd = text.indexOf("  </Sensors>");
     EXPECT_GT(sensorsEnd, 0);
     text.insert(sensorsEnd, QByteArray(R"(    <Sensor ID="2101" Tag="BusVoltage" NumInputs="1" DefaultRate="10Hz" MaxRate="1000Hz" MinRate="3600s">
+      <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+    </Sensor>
+    <Sensor ID="2102" Tag="BusCurrent" NumInputs="1" DefaultRate="10Hz" MaxRate="1000Hz" MinRate="3600s">
       <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
     </Sensor>
 )"));

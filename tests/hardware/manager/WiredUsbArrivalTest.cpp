@@ -428,4 +428,48 @@ TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUn
     }
 }
 
+// A kept adapter reads its ports again when its cable comes back: a sensor
+// swapped into a port while the cable was out takes the port, and the kept
+// one, whose run it must not lose, waits unconnected with it. The same
+// sensor back in its port is the kept one again.
+TEST_F(RecordedBusSensorTest, AKeptAdapterReadsItsPortsAgainWhenItsCableReturns)
+{
+    for (const bool swapped : {true, false}) {
+        SCOPED_TRACE(swapped ? "another sensor in the port" : "the same sensor back");
+        QuarvoSensor* sensor = PlugAdapterWithSensor();
+        ASSERT_NE(sensor, nullptr);
+        QuarvoMeasurement* measurement = sensor->FindMeasurementById(0);
+        ASSERT_NE(measurement, nullptr);
+        const QUuid column = measurement->GetUuid();
+        const QUuid sensorId = sensor->GetUuid();
+        RecordDeliveredRun(*measurement);
+        ASSERT_GT(ColumnOf(column)->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+        Unplug();
+        ASSERT_NE(OnlyInterfaceOfType(3), nullptr);
+
+        const int returning = swapped ? TestSupport::kOtherBusSensorId : kBusSensorId;
+        m_adapter.QueueSensorAnswers(
+            0, std::vector<std::optional<QByteArray>>(4, SimulatedSensorBusDevice::SensorIdAnswer(returning)));
+        m_key = m_bus.Plug(m_adapter);
+        m_hardware->PollForConnections();
+        QCoreApplication::processEvents();
+        m_hardware->PollForData();
+
+        QuarvoInterface* bus = OnlyInterfaceOfType(3);
+        ASSERT_NE(bus, nullptr);
+        const QuarvoSensor* inPort = bus->GetChannel(0)->GetSensor();
+        ASSERT_NE(inPort, nullptr);
+        EXPECT_EQ(inPort->GetId(), returning);
+        EXPECT_EQ(inPort->GetUuid() == sensorId, !swapped);
+        EXPECT_NE(m_hardware->FindSensorByUuid(sensorId), nullptr);
+        ASSERT_NE(ColumnOf(column), nullptr);
+        EXPECT_GT(ColumnOf(column)->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+
+        Unplug();
+        m_repository->DeleteRunByNumber(1, 1, false, 0);
+        m_hardware->RestoreHardware();
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace
