@@ -11,6 +11,7 @@
 
 #include <cfloat>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "data/measurements/base/IDataMeasurement.h"
@@ -23,6 +24,7 @@
 #include "hardware/manager/DatasheetTestFolders.h"
 #include "hardware/manager/HardwareRepositoryLink.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/RefuseSensors.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/MacroSamplePair.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -465,6 +467,50 @@ TEST_F(RecordedBusSensorTest, AKeptAdapterReadsItsPortsAgainWhenItsCableReturns)
         ASSERT_NE(ColumnOf(column), nullptr);
         EXPECT_GT(ColumnOf(column)->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
 
+        Unplug();
+        m_repository->DeleteRunByNumber(1, 1, false, 0);
+        m_hardware->RestoreHardware();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A sensor chosen for a port asks the one there two things: whether it may
+// be used (SensorQuery: the shim says no once started) and whether it may be
+// deleted (SensorDeleteQuery: the data side says no while it holds a run).
+// One that says no to either waits unconnected; one that agrees to both is
+// detached with its channels on record.
+TEST_F(RecordedBusSensorTest, ASensorTheNewOneReplacesWaitsUnconnectedUnlessItAgreesToGo)
+{
+    struct Case {
+        const char* what;
+        TestSupport::RefuseSensors::Query refused;  // null: nobody refuses
+        bool recorded;
+        bool unconnected;
+    };
+    const Case cases[] = {
+        {"nobody refuses", nullptr, false, false},
+        {"not available for use", &Drosk::IDrosk::SensorQuery, false, true},
+        {"not deletable", &Drosk::IDrosk::SensorDeleteQuery, false, true},
+        {"holds a recorded run", nullptr, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuarvoSensor* sensor = PlugAdapterWithSensor();
+        ASSERT_NE(sensor, nullptr);
+        if (c.recorded)
+            RecordDeliveredRun(*sensor->FindMeasurementById(0));
+        std::optional<TestSupport::RefuseSensors> refusal;
+        if (c.refused != nullptr)
+            refusal.emplace(*m_hardware, c.refused);
+
+        QuarvoInterface* bus = OnlyInterfaceOfType(3);
+        ASSERT_NE(bus, nullptr);
+        ASSERT_NE(bus->AddSensorToChannel(bus->GetChannel(0), TestSupport::kOtherBusSensorId, false), nullptr);
+        EXPECT_EQ(bus->GetChannel(0)->GetSensor()->GetId(), TestSupport::kOtherBusSensorId);
+        EXPECT_EQ(m_hardware->GetUnconnectedSensors().contains(sensor), c.unconnected);
+        EXPECT_EQ(sensor->GetQuarvoInterface() == nullptr, c.unconnected);
+
+        refusal.reset();
         Unplug();
         m_repository->DeleteRunByNumber(1, 1, false, 0);
         m_hardware->RestoreHardware();
