@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QFile>
 #include <QtXml/QDomDocument>
 
 #include <cfloat>
@@ -39,7 +38,6 @@
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
-#include "support/ShippedResources.h"
 
 namespace {
 
