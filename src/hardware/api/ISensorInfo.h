@@ -175,6 +175,10 @@ public:
     // Whether the sensor offers the fixed choice of optical configurations
     // that the settings dialog lists.
     virtual bool HasOpticalConfiguration() const { return false; }
+    // Whether the sensor may be deleted: false while it is locked, in use,
+    // or its measurements hold recorded data. One that may not is kept with
+    // its data, never deleted by a device event.
+    virtual bool CanBeDeleted() const { return true; }
 
 protected:
     ISensor() = default;

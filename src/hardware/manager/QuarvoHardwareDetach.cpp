@@ -274,7 +274,7 @@ void QuarvoHardware::DetachInterfaceSensors(Drosk::IInterface* detached, Drosk::
         if (sensor->IsDigitalSensor() && !HoldsUsedHubChannel(*sensor))
             continue;
         if (sensor->IsInSensorGroup3() && interface != nullptr && interface->ReleasesGroupThreeSensors())
-            interface->DetachToUnconnected(sensor, false);
+            interface->DetachToUnconnected(sensor, false, !sensor->CanBeDeleted());
         else
             AddUnconnectedSensor(sensor);
     }

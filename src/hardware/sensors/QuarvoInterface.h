@@ -411,9 +411,10 @@ public:
     // Deletes the sensor on the channel, or when it may not be deleted leaves
     // it there disconnected and answers false.
     bool RemoveSensorAt(int channelIndex);
-    // Hands a sensor to the manager's unconnected list (or, when it may be
-    // deleted and the manager polls, keeps its channels on record).
-    void DetachToUnconnected(QuarvoSensor* sensor, bool unlink);
+    // Hands a sensor to the manager's unconnected list when it is to stay
+    // unconnected or the manager runs without its idle thread; otherwise
+    // keeps its channels on record, detached with its data.
+    void DetachToUnconnected(QuarvoSensor* sensor, bool unlink, bool keepUnconnected);
     // Whether a group-3 sensor of this interface, when the interface is
     // taken out of service, goes through DetachToUnconnected (sensor-bus
     // and wireless interfaces) rather than straight to the unconnected list.
@@ -455,6 +456,10 @@ private:
     bool IsPlaceholderSensor(const QuarvoSensor& sensor) const;
     // May the sensor be deleted (no listener refused)?
     bool MayDelete(const QuarvoSensor& sensor) const;
+    // Does the sensor let a newly detected or chosen sensor take its channel
+    // and go itself: available for use (no SensorQuery listener refused, a
+    // photogate timer on its special port) and deletable.
+    bool MayGiveWay(const QuarvoSensor& sensor) const;
     void ParkSensor(QuarvoSensor* sensor);
     void DeleteSensor(QuarvoSensor* sensor);
     void ResetSharedRates(QuarvoSensor& sensor, bool includeSensor);

@@ -269,7 +269,7 @@ public:
     // while it holds recorded data of the sensor), and for a digital sensor
     // the hub frees its inputs. A sensor that may not be deleted is kept,
     // disconnected, with its data.
-    bool CanBeDeleted() const;
+    bool CanBeDeleted() const override;
     bool IsLocked() const { return m_locked; }
     void SetLocked(bool locked) { m_locked = locked; }
     // The device's active-measurement mask: the measurements of the bits

@@ -235,17 +235,24 @@ TEST_F(QuarvoHardwareDigitalHub, APhotogateSpacingFromATimersPortIsNotTypedIn)
     EXPECT_TRUE(gate->FindMeasurementById(1)->IsValueEditable());
 }
 
+// The hub's consent counts in both of the timer's answers: whether it may be
+// used by another and whether it may be deleted.
 TEST_F(QuarvoHardwareDigitalHub, ATimerWithASensorOnItsInputsIsNotForDeletion)
 {
     PlaceTimer(1129);
     EXPECT_TRUE(timer->IsAvailableForUse());
+    EXPECT_TRUE(timer->CanBeDeleted());
     PlaceGateOnInput(1);
     EXPECT_FALSE(timer->IsAvailableForUse());
+    EXPECT_FALSE(timer->CanBeDeleted());
     EXPECT_FALSE(Hub().AreInputsFree(timer.get()));
     Hub().GetChannelOfSensorInput(timer.get(), 1)->SetSensor(nullptr);
     Hub().GetChannelOfSensorInput(timer.get(), 0)->RestoreProbe(22016, QString());
     EXPECT_TRUE(Hub().AreInputsFree(timer.get())) << "a probe takes no input";
     EXPECT_FALSE(timer->IsAvailableForUse()) << "but the adapter keeps a timer with a probe";
+    EXPECT_FALSE(timer->CanBeDeleted()) << "and does not let it be deleted";
+    Hub().GetChannelOfSensorInput(timer.get(), 0)->RestoreProbe(0, QString());
+    EXPECT_TRUE(timer->CanBeDeleted()) << "with its inputs empty again";
 }
 
 // A reset of the adapter takes its timers' records away; a sensor on their

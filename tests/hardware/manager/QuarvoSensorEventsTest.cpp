@@ -7,6 +7,7 @@
 #include "hardware/manager/ManagedInterface.h"
 #include "hardware/manager/ManagerSensors.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/RefuseSensors.h"
 #include "hardware/manager/ZHWResourceInfo.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 
@@ -210,21 +211,7 @@ TEST_F(QuarvoSensorEvents, ConnectionPrimaryOrderAndLead)
     EXPECT_TRUE(sensor->IsLeadSensor());
 }
 
-// Clears the answer of every raise of one of the manager's sensor queries.
-class RefuseSensors final : public ZEventHandlerHost {
-public:
-    using Query = ZEvent<Drosk::IDrosk&, Drosk::SensorQueryEventArgs&> Drosk::IDrosk::*;
-
-    explicit RefuseSensors(QuarvoHardware& hardware, Query query = &Drosk::IDrosk::SensorQuery)
-    {
-        (hardware.*query).AddHandler(
-            ZTwoArgDelegate<RefuseSensors, RefuseSensors, Drosk::IDrosk&, Drosk::SensorQueryEventArgs&>(
-                this, &RefuseSensors::OnQuery));
-    }
-
-private:
-    void OnQuery(Drosk::IDrosk&, Drosk::SensorQueryEventArgs& query) { query.answer = false; }
-};
+using TestSupport::RefuseSensors;
 
 TEST_F(QuarvoSensorEvents, AvailabilityForUse)
 {

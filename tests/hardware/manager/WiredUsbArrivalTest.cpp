@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QFile>
 #include <QtXml/QDomDocument>
 
 #include <cfloat>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "data/measurements/base/IDataMeasurement.h"
@@ -20,9 +20,11 @@
 #include "data/repository/ZDataRepository.h"
 #include "data/storage/StagingFolder.h"
 #include "hardware/api/IOutput.h"
+#include "hardware/manager/BusSensorDatasheets.h"
 #include "hardware/manager/DatasheetTestFolders.h"
 #include "hardware/manager/HardwareRepositoryLink.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/RefuseSensors.h"
 #include "hardware/manager/ZDatasheetDatabase.h"
 #include "hardware/sensors/MacroSamplePair.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -39,43 +41,19 @@
 #include "sim/devices/funcgen/SimulatedFunctionGenerator.h"
 #include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
-#include "support/ShippedResources.h"
 
 namespace {
 
 using SensorBusSim::SimulatedSensorBusDevice;
 
-constexpr int kBusSensorId = 2101;
-
-// The program's datasheets with one plug-in bus sensor of the test's own
-// (bus sensors carry their datasheets, the program ships none of them).
-QByteArray ShippedDatasheetsWithABusSensor()
-{
-    QFile file(TestSupport::ShippedFilePath(QStringLiteral("datasheets.xml")));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray text = file.readAll();
-    const int sensorsEnd = text.indexOf("  </Sensors>");
-    EXPECT_GT(sensorsEnd, 0);
-    text.insert(sensorsEnd, QByteArray(R"(    <Sensor ID="2101" Tag="BusVoltage" NumInputs="1" DefaultRate="10Hz" MaxRate="1000Hz" MinRate="3600s">
-      <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
-    </Sensor>
-)"));
-    return text;
-}
-
-QByteArray ShippedStrings()
-{
-    QFile file(TestSupport::ShippedFilePath(QStringLiteral("DatasheetStrings_enu.txt")));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
+using TestSupport::kBusSensorId;
 
 class WiredUsbArrivalTest : public testing::Test {
 protected:
     WiredUsbArrivalTest()
     {
-        m_folder.Write(QStringLiteral("Sensors/datasheets.xml"), ShippedDatasheetsWithABusSensor());
-        m_folder.Write(QStringLiteral("Sensors/DatasheetStrings_enu.txt"), ShippedStrings());
+        m_folder.Write(QStringLiteral("Sensors/datasheets.xml"), TestSupport::ShippedDatasheetsWithABusSensor());
+        m_folder.Write(QStringLiteral("Sensors/DatasheetStrings_enu.txt"), TestSupport::ShippedDatasheetStrings());
         EXPECT_GT(m_database.Load(), 0);
         // The manager makes its own USB driver managers over this bus.
         UsbDriverMgrList::InstalledCablePlatform() = {&m_bus, nullptr, {}};
@@ -479,6 +457,94 @@ TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUn
         m_hardware->RestoreHardware();
         QCoreApplication::processEvents();
         EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId), nullptr);
+    }
+}
+
+// A kept adapter reads its ports again when its cable comes back: a sensor
+// swapped into a port while the cable was out takes the port, and the kept
+// one, whose run it must not lose, waits unconnected with it. The same
+// sensor back in its port is the kept one again.
+TEST_F(RecordedBusSensorTest, AKeptAdapterReadsItsPortsAgainWhenItsCableReturns)
+{
+    for (const bool swapped : {true, false}) {
+        SCOPED_TRACE(swapped ? "another sensor in the port" : "the same sensor back");
+        QuarvoSensor* sensor = PlugAdapterWithSensor();
+        ASSERT_NE(sensor, nullptr);
+        QuarvoMeasurement* measurement = sensor->FindMeasurementById(0);
+        ASSERT_NE(measurement, nullptr);
+        const QUuid column = measurement->GetUuid();
+        const QUuid sensorId = sensor->GetUuid();
+        RecordDeliveredRun(*measurement);
+        ASSERT_GT(ColumnOf(column)->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+        Unplug();
+        ASSERT_NE(OnlyInterfaceOfType(3), nullptr);
+
+        const int returning = swapped ? TestSupport::kOtherBusSensorId : kBusSensorId;
+        m_adapter.QueueSensorAnswers(
+            0, std::vector<std::optional<QByteArray>>(4, SimulatedSensorBusDevice::SensorIdAnswer(returning)));
+        m_key = m_bus.Plug(m_adapter);
+        m_hardware->PollForConnections();
+        QCoreApplication::processEvents();
+        m_hardware->PollForData();
+
+        QuarvoInterface* bus = OnlyInterfaceOfType(3);
+        ASSERT_NE(bus, nullptr);
+        const QuarvoSensor* inPort = bus->GetChannel(0)->GetSensor();
+        ASSERT_NE(inPort, nullptr);
+        EXPECT_EQ(inPort->GetId(), returning);
+        EXPECT_EQ(inPort->GetUuid() == sensorId, !swapped);
+        EXPECT_NE(m_hardware->FindSensorByUuid(sensorId), nullptr);
+        ASSERT_NE(ColumnOf(column), nullptr);
+        EXPECT_GT(ColumnOf(column)->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+
+        Unplug();
+        m_repository->DeleteRunByNumber(1, 1, false, 0);
+        m_hardware->RestoreHardware();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A sensor chosen for a port asks the one there two things: whether it may
+// be used (SensorQuery: the shim says no once started) and whether it may be
+// deleted (SensorDeleteQuery: the data side says no while it holds a run).
+// One that says no to either waits unconnected; one that agrees to both is
+// detached with its channels on record.
+TEST_F(RecordedBusSensorTest, ASensorTheNewOneReplacesWaitsUnconnectedUnlessItAgreesToGo)
+{
+    struct Case {
+        const char* what;
+        TestSupport::RefuseSensors::Query refused;  // null: nobody refuses
+        bool recorded;
+        bool unconnected;
+    };
+    const Case cases[] = {
+        {"nobody refuses", nullptr, false, false},
+        {"not available for use", &Drosk::IDrosk::SensorQuery, false, true},
+        {"not deletable", &Drosk::IDrosk::SensorDeleteQuery, false, true},
+        {"holds a recorded run", nullptr, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuarvoSensor* sensor = PlugAdapterWithSensor();
+        ASSERT_NE(sensor, nullptr);
+        if (c.recorded)
+            RecordDeliveredRun(*sensor->FindMeasurementById(0));
+        std::optional<TestSupport::RefuseSensors> refusal;
+        if (c.refused != nullptr)
+            refusal.emplace(*m_hardware, c.refused);
+
+        QuarvoInterface* bus = OnlyInterfaceOfType(3);
+        ASSERT_NE(bus, nullptr);
+        ASSERT_NE(bus->AddSensorToChannel(bus->GetChannel(0), TestSupport::kOtherBusSensorId, false), nullptr);
+        EXPECT_EQ(bus->GetChannel(0)->GetSensor()->GetId(), TestSupport::kOtherBusSensorId);
+        EXPECT_EQ(m_hardware->GetUnconnectedSensors().contains(sensor), c.unconnected);
+        EXPECT_EQ(sensor->GetQuarvoInterface() == nullptr, c.unconnected);
+
+        refusal.reset();
+        Unplug();
+        m_repository->DeleteRunByNumber(1, 1, false, 0);
+        m_hardware->RestoreHardware();
+        QCoreApplication::processEvents();
     }
 }
 

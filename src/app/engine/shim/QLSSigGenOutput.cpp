@@ -35,6 +35,11 @@ bool QLSSigGenOutput::IsOnInterface(const Drosk::IInterface& interface) const
     return output != nullptr && interface.GetOutputs().contains(output);
 }
 
+bool QLSSigGenOutput::IsAmong(const QVector<const Drosk::IOutput*>& outputs) const
+{
+    return output != nullptr && outputs.contains(output);
+}
+
 bool QLSSigGenOutput::BindOutputOfKind(const Drosk::IInterface& interface, int outputType,
                                        const std::function<void(Drosk::IOutput&)>& reportIgnored)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QVector>
+
 #include <functional>
 
 namespace Drosk {
@@ -38,6 +40,8 @@ public:
     bool IsBound() const { return output != nullptr; }
     // The bound output is among the interface's outputs.
     bool IsOnInterface(const Drosk::IInterface& interface) const;
+    // The bound output is one of these; none is followed.
+    bool IsAmong(const QVector<const Drosk::IOutput*>& outputs) const;
     // The interface's first output of that type: false when it has none;
     // bound and refreshed when nothing is bound; handed to reportIgnored when
     // another output is bound (true in both cases).

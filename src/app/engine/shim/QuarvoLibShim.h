@@ -336,6 +336,18 @@ private:
     QLSSensor* FindPartneredGate(const Drosk::ISensor& other) const;
     static Drosk::IOutput* FirstCartAccessory(const Drosk::IInterface& interface);
     void ReportCartAccessoryGone(const Drosk::IInterface& cart);
+    // What the shim needs of a removed interface, read while the interface
+    // exists: a removal raised on another thread is handled later, when the
+    // manager may have deleted it.
+    struct RemovedInterface {
+        // Compared with the bound generator, never followed.
+        QVector<const Drosk::IOutput*> outputs;
+        // A cart's fan or motor; null otherwise.
+        QUuid cartAccessoryId;
+        int cartAccessoryType = 0;
+    };
+    static RemovedInterface DescribeRemovedInterface(const Drosk::IInterface& interface);
+    void ForgetRemovedInterface(const RemovedInterface& removed);
 
     QMutex m_startLock;
     QList<QLSMeasurement*> m_measurements;

@@ -112,17 +112,40 @@ void QuarvoLibShim::ReportCartAccessoryGone(const Drosk::IInterface& cart)
                                                          m_hardware);
 }
 
-void QuarvoLibShim::OnInterfaceRemoved(Drosk::IDrosk& sender, Drosk::InterfaceRemovedEventArgs& args)
+QuarvoLibShim::RemovedInterface QuarvoLibShim::DescribeRemovedInterface(const Drosk::IInterface& interface)
 {
-    if (HandOnToHomeThread(&QuarvoLibShim::OnInterfaceRemoved, sender, args) || args.interface == nullptr)
-        return;
-    Drosk::IInterface& interface = *args.interface;
-    if (m_sigGenOutput->IsOnInterface(interface)) {
+    RemovedInterface removed;
+    for (const Drosk::IOutput* output : interface.GetOutputs())
+        removed.outputs.append(output);
+    if (IsTrundle(&interface)) {
+        if (const Drosk::IOutput* accessory = FirstCartAccessory(interface)) {
+            removed.cartAccessoryId = accessory->GetUuid();
+            removed.cartAccessoryType = accessory->GetType();
+        }
+    }
+    return removed;
+}
+
+void QuarvoLibShim::ForgetRemovedInterface(const RemovedInterface& removed)
+{
+    if (m_sigGenOutput->IsAmong(removed.outputs)) {
         m_sigGenOutput->Unbind();
         return;
     }
-    if (IsTrundle(&interface))
-        ReportCartAccessoryGone(interface);
+    if (!removed.cartAccessoryId.isNull())
+        DeviceStateStore::Instance().SetAccessoryPresent(removed.cartAccessoryId, removed.cartAccessoryType, false,
+                                                         m_hardware);
+}
+
+void QuarvoLibShim::OnInterfaceRemoved(Drosk::IDrosk&, Drosk::InterfaceRemovedEventArgs& args)
+{
+    if (args.interface == nullptr)
+        return;
+    const RemovedInterface removed = DescribeRemovedInterface(*args.interface);
+    if (IsOnHomeThread())
+        ForgetRemovedInterface(removed);
+    else
+        PostToHomeThread([this, removed] { ForgetRemovedInterface(removed); });
 }
 
 void QuarvoLibShim::SetOutputSensorsActive(bool active)
@@ -165,7 +188,9 @@ void QuarvoLibShim::ClearInterfaceChannels(Drosk::IInterface& interface)
     const ZDatasheetDatabase& datasheets = *m_datasheets;
     for (Drosk::IInterfaceChannel* channel : interface.GetChannels()) {
         Drosk::ISensor* sensor = channel != nullptr ? channel->GetSensor() : nullptr;
-        if (sensor == nullptr)
+        // A sensor whose data are still wanted stays where it is: the manager
+        // keeps its interface for it, or parks it when the interface goes.
+        if (sensor == nullptr || !sensor->CanBeDeleted())
             continue;
         if (IsDigitalSensorId(sensor->GetId())) {
             if (m_hardware != nullptr)

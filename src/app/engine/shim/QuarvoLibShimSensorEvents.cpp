@@ -167,8 +167,11 @@ void QuarvoLibShim::OnTimerElapsed(ZTimer&, ZTimerElapsedEventArgs&)
         Drosk::IInterface* interface = sensor != nullptr ? sensor->GetInterface() : nullptr;
         if (interface == nullptr)
             continue;
-        // Raises SensorRemoved, which deletes the record.
-        interface->RemoveSensor(FirstChannelOf(*sensor), false, false, nullptr);
+        // Raises SensorRemoved, which deletes the record. A sensor whose
+        // data are still wanted frees its channel and waits, unconnected and
+        // with its measurements, for the user to delete them.
+        const bool kept = !sensor->CanBeDeleted();
+        interface->RemoveSensor(FirstChannelOf(*sensor), kept, kept, nullptr);
     }
 }
 

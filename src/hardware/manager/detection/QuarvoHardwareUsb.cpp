@@ -278,11 +278,14 @@ void QuarvoHardware::OnUsbDeviceRemoved(UsbDriver* driver)
         const bool ble = interface->HasBleDriver();
         interface->AttachSerialPort(nullptr);
         interface->AttachUsbDriver(nullptr);
+        // Decided before anyone hears of the loss: what the listeners take
+        // off the channels does not change whether the interface stays.
+        const bool kept = interface->IsInUse();
         if (!ble)
             RaiseInterfaceEvent(InterfaceDisconnected, interface);
         RefreshDigitalChannels();
         AnnounceInterfaceChannels(*interface, false);
-        if (interface->IsInUse())
+        if (kept)
             continue;
         DeleteChannelSensors(*interface);
         {

@@ -72,6 +72,11 @@ bool QuarvoInterface::MayDelete(const QuarvoSensor& sensor) const
     return sensor.CanBeDeleted();
 }
 
+bool QuarvoInterface::MayGiveWay(const QuarvoSensor& sensor) const
+{
+    return sensor.IsAvailableForUse() && sensor.CanBeDeleted();
+}
+
 bool QuarvoInterface::HoldsWantedSensors() const
 {
     for (const QuarvoInterfaceChannel* channel : m_channels) {
@@ -197,7 +202,7 @@ void QuarvoInterface::ClearTheWay(const QVector<QuarvoInterfaceChannel*>& channe
                 QuarvoSensor* twin = holder ? holder->GetSensor() : nullptr;
                 if (!twin || twin->GetId() != sensor->GetId() || twin->GetNumInputs() <= 1)
                     continue;
-                if (MayDelete(*twin))
+                if (MayGiveWay(*twin))
                     RemoveSensor(holder, false, false, nullptr);
                 else
                     ParkSensor(twin);
@@ -205,7 +210,7 @@ void QuarvoInterface::ClearTheWay(const QVector<QuarvoInterfaceChannel*>& channe
             }
             continue;
         }
-        if (MayDelete(*sensor) || (sensor->GetId() == GenericDigitalSensorId && IsSensorCapableType(m_type)))
+        if (MayGiveWay(*sensor) || (sensor->GetId() == GenericDigitalSensorId && IsSensorCapableType(m_type)))
             RemoveSensor(channel, true, false, nullptr);
         else
             ParkSensor(sensor);
@@ -468,12 +473,12 @@ bool QuarvoInterface::RemoveSensorAt(int channelIndex)
     return true;
 }
 
-void QuarvoInterface::DetachToUnconnected(QuarvoSensor* sensor, bool unlink)
+void QuarvoInterface::DetachToUnconnected(QuarvoSensor* sensor, bool unlink, bool keepUnconnected)
 {
     if (!sensor)
         return;
     IInterfaceHost* host = Host();
-    if (!MayDelete(*sensor) || (host && host->RunsWithoutIdleThread())) {
+    if (keepUnconnected || (host && host->RunsWithoutIdleThread())) {
         // Off every channel: no channel pointer is left behind in it.
         if (unlink) {
             sensor->AttachToInterface(nullptr);
@@ -535,12 +540,12 @@ void QuarvoInterface::ReadSensorDatasheet(int channelIndex, int sensorId, bool& 
             }
             host->RemoveUnusedInterfaces();
             if (present)
-                DetachToUnconnected(present, true);
+                DetachToUnconnected(present, true, !MayGiveWay(*present));
             return;
         }
         if (present) {
             channel->SetSensor(nullptr);
-            DetachToUnconnected(present, true);
+            DetachToUnconnected(present, true, !MayGiveWay(*present));
             present = nullptr;
         }
         if (QuarvoSensor* parked = host->TakeUnconnectedSensorById(sensorId)) {
@@ -573,7 +578,7 @@ void QuarvoInterface::ReadSensorDatasheet(int channelIndex, int sensorId, bool& 
         QuarvoSensor* previous = channel->GetSensor();
         channel->SetSensor(nullptr);
         if (previous)
-            DetachToUnconnected(previous, true);
+            DetachToUnconnected(previous, true, !MayGiveWay(*previous));
     };
     if (!host->IsSensorSupported(sensorId)) {
         clearChannel();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/threads/TickCount.h"
@@ -183,6 +184,7 @@ bool QuadrinInterface::AttachUsbDriver(UsbDriver* device)
     }
     if (!m_driver)
         m_driver = std::make_unique<QuadrinDriver>(nullptr, true);
+    m_readPortsAgain = true;
     m_driver->SetUsbDriver(device);
     m_driver->QueryTunnelEndpoints();
     m_driver->CreateChannelFifos(int(GetChannelList().size()));
@@ -271,13 +273,14 @@ void QuadrinInterface::PollForConnections()
         }
     }
     const std::uint32_t mask = ReadPresenceMask();
+    const bool readAgain = std::exchange(m_readPortsAgain, false);
     const auto& channels = GetChannelList();
     for (int n = 0; n < int(channels.size()) && n < 32; ++n) {
         QuarvoInterfaceChannel* channel = channels[std::size_t(n)];
         if (!channel->IsPlugDetect())
             continue;
         const bool present = (mask >> n) & 1;
-        if (present && !channel->IsPlugged()) {
+        if (present && (!channel->IsPlugged() || readAgain)) {
             channel->SetPlugged(true);
             bool cancelled = false;
             QuarvoInterface::ReadSensorDatasheet(n, m_driver->ReadSensorId(n), cancelled, false, true);

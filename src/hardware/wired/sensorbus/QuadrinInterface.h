@@ -143,4 +143,7 @@ private:
     bool m_batteryFlag1 = false;
     bool m_batteryFlag2 = false;
     bool m_oldLinkProgram = false;
+    // Set by a cable's arrival: a port may have changed while the cable was
+    // out, so the next poll reads every occupied port again.
+    bool m_readPortsAgain = false;
 };

@@ -3,8 +3,11 @@
 #include "app/engine/shim/CartFakes.h"
 #include "app/engine/shim/DeviceStateStore.h"
 #include "app/engine/shim/ShimFakes.h"
+#include "support/EventLoop.h"
 
 #include <QtXml/QDomDocument>
+
+#include <thread>
 
 namespace {
 
@@ -71,6 +74,28 @@ TEST_F(ShimDeviceEvents, TheFirstGeneratorIsBoundAndASecondOneIsIgnored)
     hardware.InterfaceRemoved.Raise(hardware, removed);
     EXPECT_EQ(record.output, nullptr);
     EXPECT_FALSE(record.connected);
+}
+
+// A removal raised on another thread is handled on the shim's thread, later:
+// what it needs is read at once, so an interface the manager has meanwhile
+// emptied or deleted is never read again.
+TEST_F(ShimDeviceEvents, ARemovalFromAnotherThreadUnbindsTheGeneratorItHadWhenRaised)
+{
+    FakeShimInterface multiPort(QuarvoLibShim::kMultiPortInterfaceType, &hardware);
+    multiPort.AddOutput(6);
+    hardware.Raise(hardware.InterfaceAdded, multiPort);
+    const QLSSigGenOutput& record = shim->GetSigGenOutput();
+    ASSERT_NE(record.output, nullptr);
+
+    std::thread raiser([&] {
+        Drosk::InterfaceRemovedEventArgs removed(&multiPort, true);
+        hardware.InterfaceRemoved.Raise(hardware, removed);
+    });
+    raiser.join();
+    EXPECT_NE(record.output, nullptr);
+    // As the manager's end of the walk takes the interface apart.
+    multiPort.outputs.clear();
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return record.output == nullptr; }, 3000));
 }
 
 TEST_F(ShimDeviceEvents, TheGeneratorsConnectionFollowsItsInterface)

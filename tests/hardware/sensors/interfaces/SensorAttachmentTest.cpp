@@ -278,20 +278,19 @@ TEST_F(SensorAttachmentTest, RemoveSensorAtDeletesOrLeavesADisconnectedSensor)
     EXPECT_FALSE(box.RemoveSensorAt(9));
 }
 
-TEST_F(SensorAttachmentTest, DetachToUnconnectedParksWhatMayNotGoOrKeepsTheChannelsOnRecord)
+TEST_F(SensorAttachmentTest, DetachToUnconnectedParksWhatIsToStayOrKeepsTheChannelsOnRecord)
 {
     QuarvoSensor* sensor = rig.Attach(box, 0, 10);
     box.GetChannel(0)->SetSensor(nullptr);
     rig.manager.log.clear();
-    box.DetachToUnconnected(sensor, true);
+    box.DetachToUnconnected(sensor, true, false);
     EXPECT_EQ(rig.manager.log, QStringList{QStringLiteral("SensorRemoved 10")});
     EXPECT_EQ(rig.manager.detached.count(sensor), 1u);
 
     QuarvoSensor* refused = rig.Attach(box, 1, 11);
     box.GetChannel(1)->SetSensor(nullptr);
-    rig.manager.refuseDeletion = true;
     rig.manager.log.clear();
-    box.DetachToUnconnected(refused, true);
+    box.DetachToUnconnected(refused, true, true);
     EXPECT_EQ(refused->GetQuarvoInterface(), nullptr);
     EXPECT_EQ(rig.manager.unconnected, std::vector<QuarvoSensor*>{refused});
     EXPECT_EQ(rig.manager.log,

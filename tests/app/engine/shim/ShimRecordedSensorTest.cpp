@@ -1,0 +1,210 @@
+// The shim in the loop with the real manager, a simulated sensor-bus adapter
+// and the real data repository: whichever way the shim takes a shown-as-
+// connected sensor off, one whose columns hold a recorded run is kept with
+// its runs, and one without goes.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtXml/QDomDocument>
+
+#include <cfloat>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "app/engine/shim/QuarvoLibShim.h"
+#include "data/datasets/IDataRead.h"
+#include "data/measurements/base/IDataMeasurement.h"
+#include "data/measurements/base/ZDataMeasurement.h"
+#include "data/repository/ZDataRepository.h"
+#include "data/storage/StagingFolder.h"
+#include "data/values/ZDataValue.h"
+#include "hardware/manager/BusSensorDatasheets.h"
+#include "hardware/manager/DatasheetTestFolders.h"
+#include "hardware/manager/HardwareRepositoryLink.h"
+#include "hardware/manager/QuarvoHardware.h"
+#include "hardware/manager/ZDatasheetDatabase.h"
+#include "hardware/sensors/MacroSamplePair.h"
+#include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/sensors/QuarvoMeasurement.h"
+#include "hardware/sensors/QuarvoSensor.h"
+#include "hardware/wired/WiredInterfaces.h"
+#include "hardware/wired/usb/UsbDriverMgr.h"
+#include "platform/usb/SimulatedUsbBus.h"
+#include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
+#include "support/EventLoop.h"
+
+namespace {
+
+using SensorBusSim::SimulatedSensorBusDevice;
+
+class ShimRecordedSensorTest : public testing::Test {
+protected:
+    ShimRecordedSensorTest()
+    {
+        m_folder.Write(QStringLiteral("Sensors/datasheets.xml"), TestSupport::ShippedDatasheetsWithABusSensor(true));
+        m_folder.Write(QStringLiteral("Sensors/DatasheetStrings_enu.txt"), TestSupport::ShippedDatasheetStrings());
+        EXPECT_GT(m_database.Load(), 0);
+        EXPECT_TRUE(m_database.IsSensorInGroup(TestSupport::kBusSensorId, QuarvoLibShim::kShownAsConnectedSensorGroup));
+        UsbDriverMgrList::InstalledCablePlatform() = {&m_bus, nullptr, {}};
+        m_hardware = std::make_unique<QuarvoHardware>(true);
+        RegisterWiredInterfaces([this](int type, const WiredInterfaceMaker& maker) {
+            QuarvoHardware::RegisterInterfaceMaker(type, type, [this, maker](int madeType, int) {
+                return maker(madeType, {m_hardware.get(), &m_database}).release();
+            });
+        });
+        ZDataRepository::Create();
+        m_repository = ZDataRepository::Instance();
+        HardwareRepositoryLink::OnHardwareCreated(*m_hardware);
+        m_shim = std::make_unique<QuarvoLibShim>(*m_hardware, &m_database);
+    }
+    ~ShimRecordedSensorTest() override
+    {
+        m_shim.reset();
+        HardwareRepositoryLink::OnHardwareDestroying(*m_hardware);
+        ZDataRepository::Destroy();
+        m_hardware.reset();
+        UsbDriverMgrList::InstalledCablePlatform() = {};
+        QuarvoHardware::ClearInterfaceMakers();
+    }
+
+    QuarvoInterface* OnlyAdapter() const
+    {
+        const QVector<QuarvoInterface*> made = m_hardware->GetInterfacesOfType(3, false);
+        return made.size() == 1 ? made[0] : nullptr;
+    }
+    // Plugs the adapter with the sensor in port 0 and polls; the sensor, or
+    // null.
+    QuarvoSensor* PlugAdapterWithSensor()
+    {
+        m_adapter.SetInAnswer(0xF2, 0, 0, QByteArray("\x01\x08", 2));
+        m_adapter.SetChannelStatus(0, QByteArray(10, '\0') + '\x01');
+        m_adapter.QueueSensorAnswers(0, std::vector<std::optional<QByteArray>>(
+                                            4, SimulatedSensorBusDevice::SensorIdAnswer(TestSupport::kBusSensorId)));
+        m_key = m_bus.Plug(m_adapter);
+        Poll();
+        QuarvoInterface* adapter = OnlyAdapter();
+        return adapter != nullptr ? adapter->GetChannel(0)->GetSensor() : nullptr;
+    }
+    void Poll()
+    {
+        m_hardware->PollForConnections();
+        QCoreApplication::processEvents();
+    }
+    void UnplugAdapter()
+    {
+        m_bus.Unplug(std::exchange(m_key, 0));
+        Poll();
+    }
+    // The sensor leaves port 0 while the adapter stays.
+    void UnplugSensor()
+    {
+        m_adapter.SetChannelStatus(0, QByteArray(11, '\0'));
+        Poll();
+    }
+    // Past the shim's half-second delayed removal.
+    void LetTheShimsTimerFire()
+    {
+        EXPECT_TRUE(TestSupport::ProcessEventsUntil([this] { return !m_shim->IsRemovalPending(); }, 3000));
+        TestSupport::ProcessEventsFor(50);
+    }
+    ZData::IDataMeasurement* ColumnOf(const QUuid& measurement) const
+    {
+        return dynamic_cast<ZData::IDataMeasurement*>(m_repository->FindDataSource(measurement));
+    }
+    void RecordRun(QuarvoMeasurement& measurement)
+    {
+        m_repository->StartRecording(1, 1, QStringLiteral("Run 1"), 1, 0.0, false, DBL_MAX);
+        const MacroSamplePair pairs[] = {{0.0, 1.5}, {0.1, 2.5}};
+        measurement.DeliverSamples(pairs, 2);
+        QCoreApplication::processEvents();
+        m_repository->StopRecording();
+        QCoreApplication::processEvents();
+    }
+    // The values run 1 of the column holds; empty without one.
+    std::vector<double> ValuesOfRun(const QUuid& measurement) const
+    {
+        std::vector<double> values;
+        ZData::IDataMeasurement* column = ColumnOf(measurement);
+        ZData::IDataRead* run = column != nullptr ? column->GetDataReadForDataGroup(1) : nullptr;
+        for (int i = 0; run != nullptr && i < run->GetSampleCount(); ++i) {
+            ZDataValue value;
+            if (run->GetDependentValue(i, value) == ZDataResultCode::NoError)
+                values.push_back(value.ToDouble());
+        }
+        return values;
+    }
+    // Whether a saved repository element names the column.
+    bool SavedRepositoryNames(const QUuid& measurement) const
+    {
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("DataRepository"));
+        document.appendChild(element);
+        m_repository->SaveToXml(element);
+        return document.toString().contains(measurement.toString(QUuid::WithoutBraces), Qt::CaseInsensitive);
+    }
+
+    TestSupport::TemporaryResourceFolder m_folder{QStringLiteral("interfaces-none")};
+    TestSupport::StagingFolder m_staging;
+    ZDatasheetDatabase m_database;
+    Platform::SimulatedUsbBus m_bus;
+    std::unique_ptr<QuarvoHardware> m_hardware;
+    ZDataRepository* m_repository = nullptr;
+    std::unique_ptr<QuarvoLibShim> m_shim;
+    SimulatedSensorBusDevice m_adapter{2};
+    std::uint64_t m_key = 0;
+};
+
+TEST_F(ShimRecordedSensorTest, AShownAsConnectedSensorWithARecordedRunOutlivesTheShimsRemoval)
+{
+    struct Case {
+        const char* what;
+        bool wholeAdapter;  // else only the sensor leaves its port
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"sensor unplugged, recorded", false, true},
+        {"sensor unplugged, nothing recorded", false, false},
+        {"adapter unplugged, recorded", true, true},
+        {"adapter unplugged, nothing recorded", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuarvoSensor* sensor = PlugAdapterWithSensor();
+        ASSERT_NE(sensor, nullptr);
+        ASSERT_NE(m_shim->FindSensorRecord(sensor->GetUuid()), nullptr);
+        QuarvoMeasurement* measurement = sensor->FindMeasurementById(0);
+        ASSERT_NE(measurement, nullptr);
+        const QUuid column = measurement->GetUuid();
+        const QUuid sensorId = sensor->GetUuid();
+        std::vector<double> recorded;
+        if (c.recorded) {
+            RecordRun(*measurement);
+            recorded = ValuesOfRun(column);
+            ASSERT_EQ(recorded.size(), 2u);
+        }
+
+        if (c.wholeAdapter)
+            UnplugAdapter();
+        else
+            UnplugSensor();
+        LetTheShimsTimerFire();
+        // A poll reaches every sensor the manager still holds.
+        m_hardware->PollForData();
+
+        EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId) != nullptr, c.recorded);
+        EXPECT_EQ(ColumnOf(column) != nullptr, c.recorded);
+        EXPECT_EQ(ValuesOfRun(column), recorded);
+        EXPECT_EQ(SavedRepositoryNames(column), c.recorded);
+
+        // Once the user deleted the run nothing keeps the sensor.
+        if (m_key != 0)
+            UnplugAdapter();
+        m_repository->DeleteRunByNumber(1, 1, false, 0);
+        m_hardware->RestoreHardware();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId), nullptr);
+    }
+}
+
+}  // namespace
