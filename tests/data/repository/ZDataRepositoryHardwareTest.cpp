@@ -136,8 +136,9 @@ TEST_F(HardwareEventsTest, AMeasurementRemovedForGoodLeavesAColumnHoldingARunAsA
         EXPECT_EQ(repository->FindDeletedDataSource(m.euid), nullptr);
         // The measurement is about to be freed: the recorded column no
         // longer reads it.
-        if (c.staysListed)
+        if (c.staysListed) {
             EXPECT_FALSE(columns.attached.contains(column));
+        }
     }
 }
 

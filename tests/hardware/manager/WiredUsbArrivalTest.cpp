@@ -401,8 +401,9 @@ TEST_F(RecordedBusSensorTest, ASensorDeletedOutrightLeavesItsRecordedColumnsBehi
         ZData::IDataMeasurement* column = ColumnOf(measurement);
         EXPECT_EQ(column != nullptr, recorded);
         EXPECT_EQ(SavedWorkbookHolds(measurement), recorded);
-        if (column != nullptr)
+        if (column != nullptr) {
             EXPECT_DOUBLE_EQ(FirstValueOfRun(measurement), firstValue);
+        }
         Unplug();
         m_repository->DeleteRunByNumber(1, 1, false, 0);
         QCoreApplication::processEvents();
@@ -448,8 +449,9 @@ TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUn
         QCoreApplication::processEvents();
 
         EXPECT_EQ(ColumnOf(column) != nullptr, c.recorded);
-        if (ZData::IDataMeasurement* kept = ColumnOf(column))
+        if (ZData::IDataMeasurement* kept = ColumnOf(column)) {
             EXPECT_GT(kept->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+        }
         EXPECT_EQ(SavedWorkbookHolds(column), c.recorded);
         EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId) != nullptr, c.recorded);
 

@@ -127,7 +127,7 @@ protected:
         std::vector<double> values;
         ZData::IDataMeasurement* column = ColumnOf(measurement);
         ZData::IDataRead* run = column != nullptr ? column->GetDataReadForDataGroup(1) : nullptr;
-        for (int i = 0; run != nullptr && i < run->GetSampleCount(); ++i) {
+        for (int i = 0; run != nullptr && i < static_cast<int>(run->GetSampleCount()); ++i) {
             ZDataValue value;
             if (run->GetDependentValue(i, value) == ZDataResultCode::NoError)
                 values.push_back(value.ToDouble());

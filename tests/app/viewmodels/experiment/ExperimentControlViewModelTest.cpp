@@ -467,9 +467,11 @@ TEST_F(DelayedStartTest, TheControlWaitsWithTheExperimentTimeRisingFromMinusTheD
     ExpectWaitingUntil(polls, 2.0);
     // The stop at 3 s of the run, 5 s of samples, is seen with the sample
     // after it, at 5.1 s.
-    for (const Poll& poll : polls)
-        if (poll.now < 5.1 - 1e-9)
+    for (const Poll& poll : polls) {
+        if (poll.now < 5.1 - 1e-9) {
             EXPECT_NEAR(poll.time, TimeAt(poll.now, 2.0), 1e-9) << poll.now;
+        }
+    }
     EXPECT_EQ(polls.back().state, ExperimentControls::Idle);
     // The page saw the time rise from -2 through the wait, never back.
     std::vector<double> pushed;
