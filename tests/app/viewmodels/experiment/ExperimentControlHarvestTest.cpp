@@ -7,16 +7,12 @@
 #include "app/viewmodels/experiment/WirelessLoggerFixture.h"
 
 #include "app/engine/handler/HandlerParams.h"
-#include "data/datasets/IDataRead.h"
-#include "data/repository/IRepository.h"
-#include "data/values/ZDataValue.h"
 #include "experiment/ZExperimentControl.h"
 #include "hardware/api/IInterface.h"
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/bluetooth/protocol/SensorCommands.h"
 #include "hardware/manager/QuarvoHardware.h"
-#include "sim/devices/bluetooth/LoggedMemoryImage.h"
 
 #include <QtCore/QUuid>
 
@@ -27,35 +23,14 @@
 namespace {
 
 using AppTestSupport::DecodedEvent;
-
-constexpr quint64 kLoggerSessionStartMs = 1'700'000'000'000ull;
-constexpr quint32 kLoggerFirstSampleOffsetMs = 250;
-constexpr quint32 kTemperaturePeriodUs = 500'000;
-constexpr quint32 kLightPeriodUs = 2'000'000;
-const std::vector<quint16> kLoggedTemperatures = {2150, 2175, 2210, 2190, 2230, 2260, 2305};
-const std::vector<quint16> kLoggedLight = {40, 380, 1200};
-
-// What the device kept of a session that logged both channels: the start,
-// the two periods and the offset of the first sample, then the samples of
-// each channel and the stop.
-std::vector<quint8> LoggedTwoChannelSession()
-{
-    return Sim::LoggedMemoryImage()
-        .StartTime(kLoggerSessionStartMs)
-        .Period(0, kTemperaturePeriodUs)
-        .Period(1, kLightPeriodUs)
-        .StartOffset(kLoggerFirstSampleOffsetMs)
-        .TwoByteSamples(0, kLoggedTemperatures)
-        .TwoByteSamples(1, kLoggedLight)
-        .Stop()
-        .Bytes();
-}
-
-// One value of a run: the time and the measurement.
-struct HarvestedSample {
-    double time;
-    double value;
-};
+using ExperimentTestSupport::HarvestedSample;
+using ExperimentTestSupport::kLightPeriodUs;
+using ExperimentTestSupport::kLoggedLight;
+using ExperimentTestSupport::kLoggedTemperatures;
+using ExperimentTestSupport::kLoggerFirstSampleOffsetMs;
+using ExperimentTestSupport::kLoggerSessionStartMs;
+using ExperimentTestSupport::kTemperaturePeriodUs;
+using ExperimentTestSupport::LoggedTwoChannelSession;
 
 // Logged values and their times, compared one by one with what the device
 // logged at its period.
@@ -91,35 +66,7 @@ protected:
     // order.
     std::vector<HarvestedSample> RunValues(int sensorId, int run)
     {
-        std::vector<HarvestedSample> samples;
-        Drosk::ISensor* sensor = LoggerSensor(sensorId);
-        if (sensor == nullptr)
-            return samples;
-        OnEngine([&] {
-            ZData::IRepository* repository = ZData::IRepository::Instance();
-            const QUuid column = sensor->GetMeasurements().front()->GetUuid();
-            const QUuid dataSet = repository->GetDataSetIdForGroup(column, 1, run);
-            ZData::IDataRead* read = repository->GetDataReadByToken(repository->GetDataSetToken(column, dataSet));
-            if (read == nullptr)
-                return;
-            for (unsigned i = 0; i < read->GetSampleCount(); ++i) {
-                ZDataValue time;
-                ZDataValue value;
-                read->GetIndependentValue(i, time);
-                read->GetDependentValue(i, value);
-                samples.push_back({time.ToDouble(), value.ToDouble()});
-            }
-        });
-        return samples;
-    }
-
-    // Code 20 for the logger; the reply.
-    JsonObject HarvestLogger(bool deleteLoggedData)
-    {
-        const JsonValue reply = Function(R"("Function":20,"InterfaceEUID":")" + m_interface +
-                                         R"(","RunNumber":0,"DeleteLoggedData":)" +
-                                         (deleteLoggedData ? "true" : "false"));
-        return reply.IsObject() ? reply.AsObject() : JsonObject{};
+        return ColumnRunValues(MeasurementId(sensorId), run);
     }
 
     // The harvest's run holds every logged value of both sensors at the
@@ -164,7 +111,7 @@ TEST_F(ExperimentControlHarvestTest, TheOfferedLoggedDataBecomesARunOfTheLoggedV
                                    {"timeStamp", double(kLoggerSessionStartMs + kLoggerFirstSampleOffsetMs)}}));
 
     const std::size_t from = ScriptCount();
-    ExpectTheLoggedRun(HarvestLogger(true));
+    ExpectTheLoggedRun(HarvestLogger(m_interface, true));
     EXPECT_EQ(Bodies("RunCreated", from).size(), 1u);
     EXPECT_FALSE(m_logger.MarksLoggedSession());
 }
@@ -173,7 +120,7 @@ TEST_F(ExperimentControlHarvestTest, TheOfferedLoggedDataBecomesARunOfTheLoggedV
 // kept on the device.
 TEST_F(ExperimentControlHarvestTest, AHarvestAtOnceTimesTheValuesAtTheLoggedPeriodsAndKeepsTheDevicesCopy)
 {
-    ExpectTheLoggedRun(HarvestLogger(false));
+    ExpectTheLoggedRun(HarvestLogger(m_interface, false));
     EXPECT_TRUE(m_logger.MarksLoggedSession());
 }
 
@@ -183,7 +130,7 @@ TEST_F(ExperimentControlHarvestTest, AFailedDownloadEndsThePagesProgressWithTheE
 {
     m_logger.sensor.SetReply(SensorCommand::XferBurstRam, {4, {}});
     const std::size_t from = ScriptCount();
-    HarvestLogger(false);
+    HarvestLogger(m_interface, false);
     const std::vector<std::string> progress = Bodies("HarvestDataProgressUpdate", from);
     ASSERT_FALSE(progress.empty());
     const std::string last = progress.back();

@@ -10,24 +10,61 @@
 #include "app/viewmodels/experiment/ExperimentViewModelFixture.h"
 
 #include "hardware/manager/QuarvoHardware.h"
+#include "sim/devices/bluetooth/LoggedMemoryImage.h"
 #include "sim/devices/bluetooth/WirelessSensorInReach.h"
 
 #include "app/engine/DataEngineController.h"
 #include "app/engine/SupportedSensorInterfaceTypes.h"
 #include "app/engine/handler/HandlerParams.h"
+#include "data/datasets/IDataRead.h"
+#include "data/repository/IRepository.h"
+#include "data/values/ZDataValue.h"
 #include "hardware/api/IInterface.h"
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QString>
+#include <QtCore/QUuid>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ExperimentTestSupport {
 
 inline constexpr int kWirelessLoggerType = 1050;
+
+// A session the logger kept: two channels at their own periods.
+inline constexpr quint64 kLoggerSessionStartMs = 1'700'000'000'000ull;
+inline constexpr quint32 kLoggerFirstSampleOffsetMs = 250;
+inline constexpr quint32 kTemperaturePeriodUs = 500'000;
+inline constexpr quint32 kLightPeriodUs = 2'000'000;
+inline const std::vector<quint16> kLoggedTemperatures = {2150, 2175, 2210, 2190, 2230, 2260, 2305};
+inline const std::vector<quint16> kLoggedLight = {40, 380, 1200};
+
+// What the device kept of a session that logged both channels: the start,
+// the two periods and the offset of the first sample, then the samples of
+// each channel and the stop.
+inline std::vector<quint8> LoggedTwoChannelSession()
+{
+    return Sim::LoggedMemoryImage()
+        .StartTime(kLoggerSessionStartMs)
+        .Period(0, kTemperaturePeriodUs)
+        .Period(1, kLightPeriodUs)
+        .StartOffset(kLoggerFirstSampleOffsetMs)
+        .TwoByteSamples(0, kLoggedTemperatures)
+        .TwoByteSamples(1, kLoggedLight)
+        .Stop()
+        .Bytes();
+}
+
+// One value of a run: the time and the measurement.
+struct HarvestedSample {
+    double time;
+    double value;
+    friend bool operator==(const HarvestedSample&, const HarvestedSample&) = default;
+};
 inline constexpr int kLoggedTemperatureSensorId = 2101;
 inline constexpr int kLoggedLightSensorId = 2102;
 
@@ -134,10 +171,48 @@ protected:
     }
     std::string MeasurementEuid(int sensorId)
     {
-        std::string euid;
+        const QUuid measurement = MeasurementId(sensorId);
+        return measurement.isNull() ? std::string() : HandlerParams::EuidText(measurement);
+    }
+    // The id of the sensor's measurement, which names its column; null
+    // without the sensor.
+    QUuid MeasurementId(int sensorId)
+    {
+        QUuid id;
         if (Drosk::ISensor* sensor = LoggerSensor(sensorId))
-            OnEngine([&] { euid = HandlerParams::EuidText(sensor->GetMeasurements().front()->GetUuid()); });
-        return euid;
+            OnEngine([&] { id = sensor->GetMeasurements().front()->GetUuid(); });
+        return id;
+    }
+
+    // The values of the run in the repository's column, in order; none when
+    // the column or the run is missing.
+    std::vector<HarvestedSample> ColumnRunValues(const QUuid& column, int run)
+    {
+        std::vector<HarvestedSample> samples;
+        OnEngine([&] {
+            ZData::IRepository* repository = ZData::IRepository::Instance();
+            const QUuid dataSet = repository->GetDataSetIdForGroup(column, 1, run);
+            ZData::IDataRead* read = repository->GetDataReadByToken(repository->GetDataSetToken(column, dataSet));
+            if (read == nullptr)
+                return;
+            for (unsigned i = 0; i < read->GetSampleCount(); ++i) {
+                ZDataValue time;
+                ZDataValue value;
+                read->GetIndependentValue(i, time);
+                read->GetDependentValue(i, value);
+                samples.push_back({time.ToDouble(), value.ToDouble()});
+            }
+        });
+        return samples;
+    }
+
+    // Code 20 for the logger's interface; the reply.
+    JsonObject HarvestLogger(const std::string& interfaceEuid, bool deleteLoggedData)
+    {
+        const JsonValue reply = Function(R"("Function":20,"InterfaceEUID":")" + interfaceEuid +
+                                         R"(","RunNumber":0,"DeleteLoggedData":)" +
+                                         (deleteLoggedData ? "true" : "false"));
+        return reply.IsObject() ? reply.AsObject() : JsonObject{};
     }
 
     static constexpr const char* kLoggerName = "Logger 123-456";
