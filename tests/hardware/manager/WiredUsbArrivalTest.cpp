@@ -32,7 +32,9 @@
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
 #include "hardware/wired/WiredInterfaces.h"
+#include "hardware/wired/older/Kv300Interface.h"
 #include "hardware/wired/older/Kv710Interface.h"
+#include "hardware/wired/older/OlderInterfaces.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "hardware/wired/sensorbus/QuadrinInterface.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
@@ -42,6 +44,9 @@
 #include "hardware/wired/usb/UsbDriverMgr.h"
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/funcgen/SimulatedFunctionGenerator.h"
+#include "sim/devices/older/SimulatedKv300.h"
+#include "sim/devices/older/SimulatedKv710.h"
+#include "sim/devices/older/SimulatedUsbSerialBridge.h"
 #include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
 #include "sim/devices/universal/SimulatedNx630Device.h"
@@ -230,6 +235,11 @@ protected:
         ZDataRepository::Create();
         m_repository = ZDataRepository::Instance();
         HardwareRepositoryLink::OnHardwareCreated(*m_hardware);
+        RegisterOlderInterfaces([this](int type, VirtualInterfaceMaker maker) {
+            QuarvoHardware::RegisterInterfaceMaker(type, type, [this, maker = std::move(maker)](int, int) {
+                return maker({m_hardware.get(), &m_database}, false).release();
+            });
+        });
     }
     ~RecordedBusSensorTest() override
     {
@@ -309,6 +319,21 @@ protected:
             m_universal.SetParameterAnswer(0, Nx630Parameter::PortStates, 0x0001);
             m_universal.QueueSensorIdAnswers(0, {kBusSensorId, kBusSensorId, kBusSensorId, kBusSensorId});
             m_key = m_bus.Plug(m_universal);
+        } else if (type == Kv710Interface::kType || type == Kv300Interface::kType) {
+            // The older family is taken only while no other interface has
+            // set the hardware family; the earlier cases set it.
+            m_hardware->SetCurrentHardwareType(0);
+            m_key = m_bus.Plug(type == Kv710Interface::kType ? m_olderLargerBridge : m_olderSmallerBridge);
+            m_hardware->PollForConnections();
+            m_hardware->ProbeSerialPorts();
+            QCoreApplication::processEvents();
+            // The user chooses the sensor of an older interface's input; a
+            // kept one is still on it when the cable is back.
+            QuarvoInterface* interface = OnlyInterfaceOfType(type);
+            if (interface == nullptr)
+                return nullptr;
+            QuarvoSensor* held = interface->GetChannel(0)->GetSensor();
+            return held != nullptr ? held : interface->AddSensorToChannel(interface->GetChannel(0), kBusSensorId, false);
         } else {
             m_spectrometer.SetCalibrationBlock(
                 SimulatedDevices::SpectrometerCalibrations::MakerBlock(std::vector<double>{400.0, 0.25}));
@@ -336,6 +361,10 @@ protected:
     ZDataRepository* m_repository = nullptr;
     SimulatedSensorBusDevice m_adapter{2};
     SimulatedDevices::SimulatedSpectrometer m_spectrometer{SpectrometerModels::Usb2000ProductId};
+    SimDevices::SimulatedKv710 m_olderLarger;
+    SimDevices::SimulatedUsbSerialBridge m_olderLargerBridge{&m_olderLarger};
+    SimDevices::SimulatedKv300 m_olderSmaller;
+    SimDevices::SimulatedUsbSerialBridge m_olderSmallerBridge{&m_olderSmaller};
     SimulatedDevices::SimulatedNx630Device m_universal{QuarvoInterface::ProductIdOfType(Nx630Interface::LargerType)};
     std::uint64_t m_key = 0;
 };
@@ -442,6 +471,10 @@ TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUn
         {"spectrometer, nothing recorded", 12, false},
         {"universal, recorded", Nx630Interface::LargerType, true},
         {"universal, nothing recorded", Nx630Interface::LargerType, false},
+        {"older larger, recorded", Kv710Interface::kType, true},
+        {"older larger, nothing recorded", Kv710Interface::kType, false},
+        {"older smaller, recorded", Kv300Interface::kType, true},
+        {"older smaller, nothing recorded", Kv300Interface::kType, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
