@@ -9,7 +9,7 @@
 #include <QtXml/QDomDocument>
 
 #include <cfloat>
-#include <limits>
+#include <vector>
 #include <optional>
 #include <utility>
 
@@ -32,15 +32,24 @@
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
 #include "hardware/wired/WiredInterfaces.h"
+#include "hardware/wired/older/Kv300Interface.h"
 #include "hardware/wired/older/Kv710Interface.h"
+#include "hardware/wired/older/OlderInterfaces.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "hardware/wired/sensorbus/QuadrinInterface.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
+#include "hardware/wired/universal/Nx630Interface.h"
+#include "hardware/wired/universal/Nx630InterfaceRig.h"
+#include "hardware/wired/universal/Nx630Parameters.h"
 #include "hardware/wired/usb/UsbDriverMgr.h"
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/funcgen/SimulatedFunctionGenerator.h"
+#include "sim/devices/older/SimulatedKv300.h"
+#include "sim/devices/older/SimulatedKv710.h"
+#include "sim/devices/older/SimulatedUsbSerialBridge.h"
 #include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
+#include "sim/devices/universal/SimulatedNx630Device.h"
 
 namespace {
 
@@ -226,6 +235,11 @@ protected:
         ZDataRepository::Create();
         m_repository = ZDataRepository::Instance();
         HardwareRepositoryLink::OnHardwareCreated(*m_hardware);
+        RegisterOlderInterfaces([this](int type, VirtualInterfaceMaker maker) {
+            QuarvoHardware::RegisterInterfaceMaker(type, type, [this, maker = std::move(maker)](int, int) {
+                return maker({m_hardware.get(), &m_database}, false).release();
+            });
+        });
     }
     ~RecordedBusSensorTest() override
     {
@@ -270,15 +284,18 @@ protected:
         ASSERT_NE(column, nullptr);
         ASSERT_GT(column->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
     }
-    // The first value run 1 of the column holds; NaN without one.
-    double FirstValueOfRun(const QUuid& measurement) const
+    // The values run 1 of the column holds; empty without one.
+    std::vector<double> ValuesOfRun(const QUuid& measurement) const
     {
+        std::vector<double> values;
         ZData::IDataMeasurement* column = ColumnOf(measurement);
         ZData::IDataRead* run = column != nullptr ? column->GetDataReadForDataGroup(1) : nullptr;
-        ZDataValue value;
-        if (run == nullptr || run->GetSampleCount() == 0 || run->GetDependentValue(0, value) != ZDataResultCode::NoError)
-            return std::numeric_limits<double>::quiet_NaN();
-        return value.ToDouble();
+        for (unsigned i = 0; run != nullptr && i < run->GetSampleCount(); ++i) {
+            ZDataValue value;
+            if (run->GetDependentValue(i, value) == ZDataResultCode::NoError)
+                values.push_back(value.ToDouble());
+        }
+        return values;
     }
     // Whether a saved workbook's repository element names the column.
     bool SavedWorkbookHolds(const QUuid& measurement) const
@@ -297,9 +314,31 @@ protected:
     {
         if (type == 3)
             return PlugAdapterWithSensor();
-        m_spectrometer.SetCalibrationBlock(
-            SimulatedDevices::SpectrometerCalibrations::MakerBlock(std::vector<double>{400.0, 0.25}));
-        m_key = m_bus.Plug(m_spectrometer);
+        if (type == Nx630Interface::LargerType) {
+            UniversalTestSupport::ScriptCleanCalibration(m_universal);
+            m_universal.SetParameterAnswer(0, Nx630Parameter::PortStates, 0x0001);
+            m_universal.QueueSensorIdAnswers(0, {kBusSensorId, kBusSensorId, kBusSensorId, kBusSensorId});
+            m_key = m_bus.Plug(m_universal);
+        } else if (type == Kv710Interface::kType || type == Kv300Interface::kType) {
+            // The older family is taken only while no other interface has
+            // set the hardware family; the earlier cases set it.
+            m_hardware->SetCurrentHardwareType(0);
+            m_key = m_bus.Plug(type == Kv710Interface::kType ? m_olderLargerBridge : m_olderSmallerBridge);
+            m_hardware->PollForConnections();
+            m_hardware->ProbeSerialPorts();
+            QCoreApplication::processEvents();
+            // The user chooses the sensor of an older interface's input; a
+            // kept one is still on it when the cable is back.
+            QuarvoInterface* interface = OnlyInterfaceOfType(type);
+            if (interface == nullptr)
+                return nullptr;
+            QuarvoSensor* held = interface->GetChannel(0)->GetSensor();
+            return held != nullptr ? held : interface->AddSensorToChannel(interface->GetChannel(0), kBusSensorId, false);
+        } else {
+            m_spectrometer.SetCalibrationBlock(
+                SimulatedDevices::SpectrometerCalibrations::MakerBlock(std::vector<double>{400.0, 0.25}));
+            m_key = m_bus.Plug(m_spectrometer);
+        }
         m_hardware->PollForConnections();
         QCoreApplication::processEvents();
         QuarvoInterface* interface = OnlyInterfaceOfType(type);
@@ -322,6 +361,11 @@ protected:
     ZDataRepository* m_repository = nullptr;
     SimulatedSensorBusDevice m_adapter{2};
     SimulatedDevices::SimulatedSpectrometer m_spectrometer{SpectrometerModels::Usb2000ProductId};
+    SimDevices::SimulatedKv710 m_olderLarger;
+    SimDevices::SimulatedUsbSerialBridge m_olderLargerBridge{&m_olderLarger};
+    SimDevices::SimulatedKv300 m_olderSmaller;
+    SimDevices::SimulatedUsbSerialBridge m_olderSmallerBridge{&m_olderSmaller};
+    SimulatedDevices::SimulatedNx630Device m_universal{QuarvoInterface::ProductIdOfType(Nx630Interface::LargerType)};
     std::uint64_t m_key = 0;
 };
 
@@ -387,10 +431,11 @@ TEST_F(RecordedBusSensorTest, ASensorDeletedOutrightLeavesItsRecordedColumnsBehi
         QuarvoSensor* sensor = PlugAdapterWithSensor();
         ASSERT_NE(sensor, nullptr);
         const QUuid measurement = sensor->FindMeasurementById(0)->GetUuid();
-        double firstValue = 0.0;
+        std::vector<double> values;
         if (recorded) {
             RecordRun(*sensor, measurement);
-            firstValue = FirstValueOfRun(measurement);
+            values = ValuesOfRun(measurement);
+            ASSERT_FALSE(values.empty());
         }
 
         QuarvoInterface* bus = OnlyInterfaceOfType(3);
@@ -401,9 +446,7 @@ TEST_F(RecordedBusSensorTest, ASensorDeletedOutrightLeavesItsRecordedColumnsBehi
         ZData::IDataMeasurement* column = ColumnOf(measurement);
         EXPECT_EQ(column != nullptr, recorded);
         EXPECT_EQ(SavedWorkbookHolds(measurement), recorded);
-        if (column != nullptr) {
-            EXPECT_DOUBLE_EQ(FirstValueOfRun(measurement), firstValue);
-        }
+        EXPECT_EQ(ValuesOfRun(measurement), values);
         Unplug();
         m_repository->DeleteRunByNumber(1, 1, false, 0);
         QCoreApplication::processEvents();
@@ -411,7 +454,9 @@ TEST_F(RecordedBusSensorTest, ASensorDeletedOutrightLeavesItsRecordedColumnsBehi
 }
 
 // Every wired family of the simulated bus keeps a sensor whose columns hold
-// a recorded run when its device is unplugged, and lets one without go.
+// a recorded run when its device is unplugged, and lets one without go. The
+// kept run reads back the same values after the unplug and once the device
+// is back, when the kept sensor takes its channel again.
 TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUnplugged)
 {
     struct Case {
@@ -424,6 +469,12 @@ TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUn
         {"sensor bus, nothing recorded", 3, false},
         {"spectrometer, recorded", 12, true},
         {"spectrometer, nothing recorded", 12, false},
+        {"universal, recorded", Nx630Interface::LargerType, true},
+        {"universal, nothing recorded", Nx630Interface::LargerType, false},
+        {"older larger, recorded", Kv710Interface::kType, true},
+        {"older larger, nothing recorded", Kv710Interface::kType, false},
+        {"older smaller, recorded", Kv300Interface::kType, true},
+        {"older smaller, nothing recorded", Kv300Interface::kType, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -436,10 +487,11 @@ TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUn
         ASSERT_NE(measurement, nullptr);
         const QUuid column = measurement->GetUuid();
         const QUuid sensorId = sensor->GetUuid();
+        std::vector<double> recorded;
         if (c.recorded) {
             RecordDeliveredRun(*measurement);
-            ASSERT_NE(ColumnOf(column), nullptr);
-            ASSERT_GT(ColumnOf(column)->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
+            recorded = ValuesOfRun(column);
+            ASSERT_EQ(recorded.size(), 2u);
         }
 
         Unplug();
@@ -449,12 +501,17 @@ TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUn
         QCoreApplication::processEvents();
 
         EXPECT_EQ(ColumnOf(column) != nullptr, c.recorded);
-        if (ZData::IDataMeasurement* kept = ColumnOf(column)) {
-            EXPECT_GT(kept->GetDataSetCount(ZDataMeasurement::AllDataSetsFilter), 0);
-        }
+        EXPECT_EQ(ValuesOfRun(column), recorded);
         EXPECT_EQ(SavedWorkbookHolds(column), c.recorded);
         EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId) != nullptr, c.recorded);
 
+        QuarvoSensor* back = PlugWithSensor(c.type);
+        m_hardware->PollForData();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetUuid() == sensorId, c.recorded) << "the kept sensor takes its channel again";
+        EXPECT_EQ(ValuesOfRun(column), recorded);
+
+        Unplug();
         m_repository->DeleteRunByNumber(1, 1, false, 0);
         m_hardware->RestoreHardware();
         QCoreApplication::processEvents();

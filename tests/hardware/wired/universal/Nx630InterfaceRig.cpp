@@ -151,7 +151,7 @@ InterfaceRig::~InterfaceRig()
     interface.reset();
 }
 
-bool InterfaceRig::Attach()
+void ScriptCleanCalibration(SimulatedDevices::SimulatedNx630Device& device)
 {
     device.SetStatusBlock(StatusBlockAtMidScale());
     device.SetChannelReading(15, QByteArray("\x68\x13", 2));
@@ -159,6 +159,11 @@ bool InterfaceRig::Attach()
     const std::uint32_t head[2] = {0xC0EDBABE, 48};
     std::memcpy(record.data(), head, sizeof head);
     device.SetCalibrationRecord(record);
+}
+
+bool InterfaceRig::Attach()
+{
+    ScriptCleanCalibration(device);
     return interface->AttachUsbDriver(&usb);
 }
 

@@ -17,6 +17,11 @@ namespace UniversalTestSupport {
 // analog sensor, a smart sensor that can trigger, a counter and an output.
 QByteArray UniversalDatasheets();
 
+// Scripts the device so that an interface attaching to it calibrates
+// cleanly: mid-scale status, a valid reference reading and a calibration
+// record of its header alone.
+void ScriptCleanCalibration(SimulatedDevices::SimulatedNx630Device& device);
+
 // The events of the manager the interface raises, by name, in order.
 class UniversalEventLog final : public ZEventHandlerHost {
 public:
