@@ -443,9 +443,6 @@ private:
     // The kept sensors and accessories of an interface about to be deleted
     // let go of it and of its channels: they come back unconnected.
     void UnlinkKeptFrom(const QuarvoInterface& gone);
-    // A sensor handed over from an interface that will be deleted keeps no
-    // link to it nor to its channels.
-    static void Unlink(QuarvoSensor& sensor);
     // An interface removed and not kept detached: deleted at the end of the
     // next walk of the list (the remover may still be running inside it).
     void DeferInterfaceDeletion(QuarvoInterface* interface);

@@ -24,18 +24,12 @@ void QuarvoHardware::ForgetDetachedSensor(QuarvoSensor* sensor)
     m_detachedSensors.remove(sensor);
 }
 
-void QuarvoHardware::Unlink(QuarvoSensor& sensor)
-{
-    sensor.AttachToInterface(nullptr);
-    sensor.SetChannels({});
-}
-
 void QuarvoHardware::UnlinkKeptFrom(const QuarvoInterface& gone)
 {
     for (auto entry = m_detachedSensors.begin(); entry != m_detachedSensors.end(); ++entry) {
         if (entry.key()->GetQuarvoInterface() != &gone)
             continue;
-        Unlink(*entry.key());
+        entry.key()->UnlinkFromInterface();
         entry.value().clear();
     }
     for (auto entry = m_detachedAccessories.begin(); entry != m_detachedAccessories.end(); ++entry) {
@@ -46,7 +40,7 @@ void QuarvoHardware::UnlinkKeptFrom(const QuarvoInterface& gone)
     }
     for (QuarvoSensor* sensor : std::as_const(m_unconnectedSensors))
         if (sensor->GetQuarvoInterface() == &gone)
-            Unlink(*sensor);
+            sensor->UnlinkFromInterface();
 }
 
 void QuarvoHardware::ForgetDeletedSensor(QuarvoSensor* sensor)
@@ -294,7 +288,7 @@ void QuarvoHardware::DetachInterfaceSensors(Drosk::IInterface* detached, Drosk::
         // Only a parked interface outlives the walk: what it held lets go
         // of the one that is deleted.
         if (!keepDetached)
-            Unlink(*held);
+            held->UnlinkFromInterface();
         Drosk::SensorEventArgs disconnected(held);
         SensorDisconnected.Raise(*this, disconnected);
     }

@@ -200,8 +200,7 @@ void QuarvoHardware::TakeAllChannelSensors(std::vector<std::unique_ptr<QuarvoSen
             // The interface is deleted before the taken sensor is: whoever
             // still asks the sensor for its rates during the load must not
             // reach it.
-            sensor->AttachToInterface(nullptr);
-            sensor->SetChannels({});
+            sensor->UnlinkFromInterface();
             taken.emplace_back(sensor);
         }
     }

@@ -264,6 +264,12 @@ void QuarvoSensor::AttachToInterface(QuarvoInterface* interface)
             measurement->SetPreferredColorState(true, color);
 }
 
+void QuarvoSensor::UnlinkFromInterface()
+{
+    AttachToInterface(nullptr);
+    SetChannels({});
+}
+
 void QuarvoSensor::Rename(const QString& name)
 {
     if (name == m_name)

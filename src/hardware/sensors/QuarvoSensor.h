@@ -177,6 +177,9 @@ public:
     // interface-coloured group takes the interface's colour on its public
     // measurements.
     void AttachToInterface(QuarvoInterface* interface);
+    // Lets go of its interface and channels, so that nothing it holds points
+    // into an interface that may be deleted.
+    void UnlinkFromInterface();
     void SetName(const QString& name) { m_name = name; }
     void SetDetached(bool detached) { m_detached = detached; }
     // Marked by the manager when a connected sensor is removed.

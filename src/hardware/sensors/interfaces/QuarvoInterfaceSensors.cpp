@@ -108,8 +108,7 @@ void QuarvoInterface::ParkSensor(QuarvoSensor* sensor)
             channel->SetInputIndex(0);
         }
     }
-    sensor->AttachToInterface(nullptr);
-    sensor->SetChannels({});
+    sensor->UnlinkFromInterface();
     if (IInterfaceHost* host = Host())
         host->AddUnconnectedSensor(sensor);
     RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
@@ -480,10 +479,8 @@ void QuarvoInterface::DetachToUnconnected(QuarvoSensor* sensor, bool unlink, boo
     IInterfaceHost* host = Host();
     if (keepUnconnected || (host && host->RunsWithoutIdleThread())) {
         // Off every channel: no channel pointer is left behind in it.
-        if (unlink) {
-            sensor->AttachToInterface(nullptr);
-            sensor->SetChannels({});
-        }
+        if (unlink)
+            sensor->UnlinkFromInterface();
         if (host)
             host->AddUnconnectedSensor(sensor);
         RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
