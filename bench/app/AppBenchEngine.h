@@ -12,6 +12,7 @@
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
 #include "data/values/ZDataValue.h"
+#include "support/BenchApplication.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -29,11 +30,7 @@ namespace AppBenchEngine {
 // at the given one and starts the libraries unless they run already.
 inline void StartLibraries(std::unique_ptr<QCoreApplication>& application, const QTemporaryDir& staging)
 {
-    static int argc = 1;
-    static char name[] = "kelvane_app_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr)
-        application = std::make_unique<QCoreApplication>(argc, argv);
+    application = BenchData::MakeApplicationIfMissing();
     SetExperimentStagingPath(QDir(staging.path()));
     CreateStagingSubfolders();
     if (ZData::IRepository::Instance() == nullptr)

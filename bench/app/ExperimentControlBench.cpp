@@ -10,6 +10,7 @@
 #include "app/bridge/JSONRPCInterface.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "app/viewmodels/experiment/ExperimentEngineSetUp.h"
+#include "support/BenchApplication.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -48,11 +49,7 @@ class ExperimentBenchEngine {
 public:
     ExperimentBenchEngine()
     {
-        static int argc = 1;
-        static char name[] = "kelvane_app_bench";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            m_application = std::make_unique<QCoreApplication>(argc, argv);
+        m_application = BenchData::MakeApplicationIfMissing();
         ExperimentTestSupport::StartLibrariesWithComputerSensors(BuiltResourcesFolder());
         ViewModelHandler::Instance()->CreateViewModel(7, m_id);
     }

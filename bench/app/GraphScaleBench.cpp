@@ -28,6 +28,7 @@
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/manager/QuarvoHardware.h"
+#include "support/BenchApplication.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -115,11 +116,7 @@ class GraphBenchRepository {
 public:
     GraphBenchRepository()
     {
-        static int argc = 1;
-        static char name[] = "kelvane_app_bench";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            m_application = std::make_unique<QCoreApplication>(argc, argv);
+        m_application = BenchData::MakeApplicationIfMissing();
         // Long runs live in cache files in the staging folder's "data"; the
         // libraries live on the queue thread, as on the data-engine thread.
         OnBenchQueue([this] { AppBenchEngine::StartLibraries(m_application, m_staging); });

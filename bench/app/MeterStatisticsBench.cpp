@@ -18,6 +18,7 @@
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
+#include "support/BenchApplication.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -60,11 +61,7 @@ class MeterBenchWorld {
 public:
     MeterBenchWorld()
     {
-        static int argc = 1;
-        static char name[] = "kelvane_app_bench";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            m_application = std::make_unique<QCoreApplication>(argc, argv);
+        m_application = BenchData::MakeApplicationIfMissing();
         // The statistics worker hands its results to this thread's queue;
         // the recorded values live in a staging folder of their own.
         m_queue.GetQueue()->AdoptCurrentThread();

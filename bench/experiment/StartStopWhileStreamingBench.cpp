@@ -25,6 +25,7 @@
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/virtual/OnBoardSensorInterface.h"
 #include "platform/onboard/SignalSourceAdapter.h"
+#include "support/BenchApplication.h"
 #include "support/BenchData.h"
 
 #include "data/datasets/OwnerThread.h"
@@ -61,11 +62,7 @@ class Engine {
 public:
     Engine()
     {
-        static int argc = 1;
-        static char name[] = "kelvane_experiment_bench";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            m_application = std::make_unique<QCoreApplication>(argc, argv);
+        m_application = BenchData::MakeApplicationIfMissing();
         BenchData::Staging();
         m_thread.Run([this] { Make(); });
     }

@@ -32,6 +32,7 @@
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
+#include "support/BenchApplication.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -68,11 +69,7 @@ class ConcentrationBenchEngine {
 public:
     ConcentrationBenchEngine()
     {
-        static int argc = 1;
-        static char name[] = "kelvane_app_bench";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            m_application = std::make_unique<QCoreApplication>(argc, argv);
+        m_application = BenchData::MakeApplicationIfMissing();
         // The benchmark's thread stands in for the data-engine thread: the
         // calculator's workers deliver their results to its queue.
         m_mainQueue.GetQueue()->AdoptCurrentThread();

@@ -24,6 +24,7 @@
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
+#include "support/BenchApplication.h"
 #include "support/BenchData.h"
 
 #include <QtCore/QCoreApplication>
@@ -58,11 +59,7 @@ void WriteBenchFile(const QString& path, const QByteArray& bytes)
 struct SpectrometryWorld {
     SpectrometryWorld()
     {
-        static int argc = 1;
-        static char name[] = "kelvane_app_bench";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            application = std::make_unique<QCoreApplication>(argc, argv);
+        application = BenchData::MakeApplicationIfMissing();
         BenchData::Staging();
         qputenv("KELVANE_HOME", BenchData::Staging().path().toUtf8());
         SpectrometryTestSupport::StartSpectrometryLibraries(bus);
