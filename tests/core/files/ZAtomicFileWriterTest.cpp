@@ -12,10 +12,10 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/files/ZAtomicFileWriter.h"
+#include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 #include "core/files/FailingFileWriteCalls.h"
 
@@ -50,19 +50,6 @@ bool WriteAll(ZAtomicFileWriter& writer, const QList<QByteArray>& blocks)
             return false;
     }
     return writer.Commit();
-}
-
-// Runs the body in a child process and answers its exit code (-1 when it did
-// not exit normally). The body must not use the test macros.
-int RunInChild(const std::function<int()>& body)
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(body());
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 class ZAtomicFileWriterTest : public testing::Test {
@@ -251,8 +238,8 @@ TEST_F(ZAtomicFileWriterTest, AFolderWithoutWriteAccessIsRefused)
     ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0666), 0);
     ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0555), 0);
 
-    const int result = RunInChild([&target]() {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+    const int result = TestSupport::RunInChild([&target]() {
+        if (!TestSupport::GiveUpRootRights())
             return 3;
         ZAtomicFileWriter writer(target);
         if (writer.Open())
@@ -269,7 +256,7 @@ TEST_F(ZAtomicFileWriterTest, AFileSizeLimitIsAFailureNotASignal)
 {
     Put(m_target, kOldBytes);
     const QString target = m_target;
-    const int result = RunInChild([&target]() {
+    const int result = TestSupport::RunInChild([&target]() {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit {};
         if (getrlimit(RLIMIT_FSIZE, &limit) != 0)

@@ -2,6 +2,7 @@
 
 #include "app/bridge/WindowsService.h"
 #include "app/bridge/files/FileBytes.h"
+#include "core/files/ZAtomicFileWriter.h"
 #include "platform/folders/StandardFolders.h"
 
 #include <QtCore/QBuffer>
@@ -265,7 +266,10 @@ bool FileAdapter::saveScreenshotToDisk(int format, const std::string& dataUrl, c
     }
     bytes.resize(length);
     createDirectoryForFilePath(path);
-    if (!WriteFileBytes(path, bytes, FileWriteMode::Replace)) {
+    // Written beside and renamed over, so that a failed write keeps the old
+    // picture.
+    ZAtomicFileWriter writer(QString::fromStdString(path));
+    if (!writer.Open() || !writer.Write(bytes.data(), static_cast<qint64>(bytes.size())) || !writer.Commit()) {
         qWarning("FileAdapter::saveScreenshotToDisk: could not write %s", path.c_str());
         return false;
     }

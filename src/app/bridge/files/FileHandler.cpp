@@ -1,6 +1,7 @@
 #include "app/bridge/files/FileHandler.h"
 
 #include "app/bridge/files/FileAdapter.h"
+#include "app/bridge/files/FileReplacement.h"
 #include "app/bridge/files/RequiredParams.h"
 #include "app/bridge/files/SettingsFile.h"
 #include "app/bridge/workbook/WorkbookStaging.h"
@@ -17,8 +18,8 @@ namespace {
 
 constexpr const char* kFileHandlerName = "FileHandler";
 
-// The destination is the source, or a folder holding it: making room for a
-// copy or move there would delete the source first.
+// The destination is the source, or a folder holding it: replacing it would
+// delete the source.
 bool DestinationHoldsSource(const std::string& source, const std::string& destination)
 {
     namespace fs = std::filesystem;
@@ -33,23 +34,6 @@ bool DestinationHoldsSource(const std::string& source, const std::string& destin
                          resolvedSource.end())
                .first
            == resolvedDestination.end();
-}
-
-// Makes room for a copy or move: an existing destination goes, a missing
-// parent folder is made. False, with nothing touched, when that would delete
-// the source.
-bool PrepareFileDestination(const char* method, const std::string& source, const std::string& destination)
-{
-    if (DestinationHoldsSource(source, destination)) {
-        qWarning("FileHandler::%s: %s holds the source %s", method, destination.c_str(), source.c_str());
-        return false;
-    }
-    const std::string parent = FileAdapter::getParentFolder(destination);
-    if (!FileManager::exists(parent))
-        FileManager::createDirectory(parent);
-    else if (FileManager::exists(destination))
-        FileManager::remove(destination);
-    return true;
 }
 
 // What a method answers; nothing when its parameters are malformed beyond
@@ -112,12 +96,18 @@ FileMethodOutcome ShowFileDialog(const FileMethodCall& call, Platform::FileDialo
     return JsonValue();
 }
 
-JsonValue CopyOrMove(const FileMethodCall& call, const char* method,
-                     bool (*transfer)(const std::string&, const std::string&))
+// The transfer goes beside the destination and replaces it at the end, so
+// that a failed request changes nothing (FileReplacement).
+JsonValue CopyOrMove(const FileMethodCall& call, const char* method, FileReplacement::Transfer transfer,
+                     bool movesSource)
 {
     const std::string& source = CheckedText(call.params, "sourceFilePath");
     const std::string& destination = CheckedText(call.params, "destinationFilePath");
-    return PrepareFileDestination(method, source, destination) && transfer(source, destination);
+    if (DestinationHoldsSource(source, destination)) {
+        qWarning("FileHandler::%s: %s holds the source %s", method, destination.c_str(), source.c_str());
+        return false;
+    }
+    return FileReplacement(method, transfer, movesSource).Run(source, destination);
 }
 
 // Compared in this order.
@@ -164,10 +154,10 @@ const FileHandlerMethod kFileHandlerMethods[] = {
      },
      "filePath"},
     {"copy", false, kCopyParams,
-     [](const FileMethodCall& c) -> FileMethodOutcome { return CopyOrMove(c, "copy", &FileManager::copy); },
+     [](const FileMethodCall& c) -> FileMethodOutcome { return CopyOrMove(c, "copy", &FileManager::copy, false); },
      "destinationFilePath"},
     {"move", false, kCopyParams,
-     [](const FileMethodCall& c) -> FileMethodOutcome { return CopyOrMove(c, "move", &FileManager::move); },
+     [](const FileMethodCall& c) -> FileMethodOutcome { return CopyOrMove(c, "move", &FileManager::move, true); },
      "destinationFilePath"},
     {"writeTextFile", false, kWriteParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {

@@ -1,6 +1,7 @@
 #include "app/bridge/files/FileAdapter.h"
 
 #include "app/bridge/files/FilesTestSupport.h"
+#include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 
 #include <QtCore/QBuffer>
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <set>
 
 namespace {
@@ -291,6 +295,26 @@ TEST(SaveDataUrl, AnExistingFileIsReplacedAndAFileThatCannotBeMadeAnswersFalse)
     EXPECT_EQ(FileText(tree / "shot.png"), "foo");
     EXPECT_FALSE(FileAdapter::saveScreenshotToDisk(0, "data:image/png;base64,Zm9v", tree.Root()));
     EXPECT_TRUE(log.Contains(QStringLiteral("FileAdapter::saveScreenshotToDisk: could not write")));
+}
+
+// A picture that cannot be written whole leaves the one it was to replace.
+TEST(SaveDataUrl, AWriteThatFailsHalfWayKeepsTheOldPicture)
+{
+    TempTree tree;
+    const std::string path = tree / "shot.png";
+    ASSERT_TRUE(PutFile(path, "the old picture"));
+    const std::string dataUrl = "data:image/png;base64," + QByteArray(8192, 'p').toBase64().toStdString();
+    const int answer = TestSupport::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        return FileAdapter::saveScreenshotToDisk(0, dataUrl, path) ? 1 : 0;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(FileText(path), "the old picture");
+    EXPECT_EQ(QDir(QString::fromStdString(tree.Root())).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("shot.png")});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/support/RecordedReplies.h"
 #include "platform/dialogs/ScriptedFileDialogs.h"
 #include "platform/folders/StandardFolders.h"
+#include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "support/ZipTestArchive.h"
@@ -12,8 +13,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +79,15 @@ std::string Quoted(const std::string& text)
     std::string out;
     WriteJsonString(text, out);
     return out;
+}
+
+// Every name in the folder, hidden ones too: what a replacement left behind.
+QStringList NamesIn(const std::string& folder)
+{
+    QStringList names = QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                                       QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
 }
 
 TEST_F(FileHandlerTest, TheFixedAndSimpleMethodsAnswerAsTheTableSays)
@@ -154,12 +169,18 @@ TEST_F(FileHandlerTest, CopiesAndMovesMakeRoomAtTheirDestination)
     ASSERT_TRUE(PutFile(home + "/dst/lab/stale.xml", "old"));
     EXPECT_EQ(copyOrMove("copy", home + "/src/lab", home + "/dst/lab"), JsonValue(true));
     EXPECT_EQ(FileText(home + "/dst/lab/main.xml"), "new");
-    EXPECT_FALSE(IsThere(home + "/dst/lab/stale.xml")) << "the destination folder went first";
+    EXPECT_FALSE(IsThere(home + "/dst/lab/stale.xml")) << "the destination folder is replaced whole";
+    EXPECT_EQ(NamesIn(home + "/dst"), QStringList{QStringLiteral("lab")});
+    ASSERT_TRUE(PutFile(home + "/src/one.xml", "one"));
+    EXPECT_EQ(copyOrMove("copy", home + "/src/one.xml", home + "/dst/lab"), JsonValue(true));
+    EXPECT_EQ(FileText(home + "/dst/lab"), "one") << "a file replaces a folder";
+    EXPECT_EQ(NamesIn(home + "/dst"), QStringList{QStringLiteral("lab")});
 
     ASSERT_TRUE(PutFile(home + "/m/a.txt", "moved"));
     ASSERT_TRUE(PutFile(home + "/m/b.txt", "replaced"));
     EXPECT_EQ(copyOrMove("move", home + "/m/a.txt", home + "/m/b.txt"), JsonValue(true));
     EXPECT_EQ(FileText(home + "/m/b.txt"), "moved");
+    EXPECT_EQ(NamesIn(home + "/m"), QStringList{QStringLiteral("b.txt")});
     EXPECT_EQ(copyOrMove("move", home + "/m/b.txt", home + "/new/level/b.txt"), JsonValue(true));
     EXPECT_EQ(FileText(home + "/new/level/b.txt"), "moved");
 
@@ -167,6 +188,100 @@ TEST_F(FileHandlerTest, CopiesAndMovesMakeRoomAtTheirDestination)
     EXPECT_EQ(copyOrMove("copy", home + "/new/level/b.txt", home + "/new/level/b.txt"), JsonValue(false));
     EXPECT_EQ(copyOrMove("move", home + "/new/level/b.txt", home + "/new"), JsonValue(false));
     EXPECT_EQ(FileText(home + "/new/level/b.txt"), "moved");
+}
+
+TEST_F(FileHandlerTest, AFailedCopyOrMoveLeavesTheFileItWasToReplace)
+{
+    const std::string home = Home();
+    // The unprivileged child must reach the folders.
+    ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+    const std::string oldBytes("\x89PNG\r\n\x1a\n\0old picture", 20);
+    const std::string sourceBytes(64 * 1024, 'n');
+
+    enum class Runner { InProcess, Unprivileged, SmallFileLimit };
+    struct Case {
+        const char* what;
+        // Makes the source in the case's folder and answers its path.
+        std::function<std::string(const std::string& folder)> makeSource;
+        Runner runner;
+        bool copyOnly;
+    };
+    const Case cases[] = {
+        {"a missing source", [](const std::string& folder) { return folder + "/src/none.png"; }, Runner::InProcess,
+         false},
+        {"a folder as source",
+         [&sourceBytes](const std::string& folder) {
+             EXPECT_TRUE(PutFile(folder + "/src/pictures/a.png", sourceBytes));
+             return folder + "/src/pictures";
+         },
+         Runner::InProcess, false},
+        // Neither read nor taken out of its folder by one who is not root.
+        {"a source that cannot be read or taken",
+         [&sourceBytes](const std::string& folder) {
+             const std::string source = folder + "/locked/picture.png";
+             EXPECT_TRUE(PutFile(source, sourceBytes));
+             EXPECT_EQ(chmod(source.c_str(), 0), 0);
+             EXPECT_EQ(chmod((folder + "/locked").c_str(), 0555), 0);
+             return source;
+         },
+         Runner::Unprivileged, false},
+        // A move within one file system writes no bytes.
+        {"a target with no room for the copy",
+         [&sourceBytes](const std::string& folder) {
+             EXPECT_TRUE(PutFile(folder + "/src/big.png", sourceBytes));
+             return folder + "/src/big.png";
+         },
+         Runner::SmallFileLimit, true},
+    };
+    int number = 0;
+    for (const char* method : {"copy", "move"}) {
+        for (const Case& c : cases) {
+            if (c.copyOnly && std::string(method) == "move")
+                continue;
+            const std::string folder = home + "/case" + std::to_string(++number);
+            const std::string destination = folder + "/staged/picture.png";
+            ASSERT_TRUE(PutFile(destination, oldBytes));
+            ASSERT_EQ(chmod((folder + "/staged").c_str(), 0777), 0);
+            const std::string source = c.makeSource(folder);
+            const std::string params =
+                "{\"sourceFilePath\":" + Quoted(source) + ",\"destinationFilePath\":" + Quoted(destination) + "}";
+            auto askIsFalse = [&] { return Ask(method, params) == JsonValue(false) ? 0 : 1; };
+            int answer = 0;
+            switch (c.runner) {
+            case Runner::InProcess:
+                answer = askIsFalse();
+                break;
+            case Runner::Unprivileged:
+                answer = TestSupport::RunInChild([&] { return TestSupport::GiveUpRootRights() ? askIsFalse() : 3; });
+                chmod((folder + "/locked").c_str(), 0755);
+                chmod(source.c_str(), 0644);
+                break;
+            case Runner::SmallFileLimit:
+                answer = TestSupport::RunInChild([&] {
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    const rlimit limit{4096, 4096};
+                    return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? askIsFalse() : 3;
+                });
+                break;
+            }
+            EXPECT_EQ(answer, 0) << method << " from " << c.what << " did not answer false";
+            EXPECT_EQ(FileText(destination), oldBytes) << method << " from " << c.what;
+            EXPECT_EQ(NamesIn(folder + "/staged"), QStringList{QStringLiteral("picture.png")})
+                << method << " from " << c.what;
+            if (IsThere(source)) {
+                EXPECT_EQ(FileText(IsFolder(source) ? source + "/a.png" : source), sourceBytes)
+                    << method << " from " << c.what;
+            }
+        }
+    }
+
+    // The folders made for a transfer that failed go again.
+    for (const char* method : {"copy", "move"}) {
+        EXPECT_EQ(Ask(method, "{\"sourceFilePath\":" + Quoted(home + "/none.png") +
+                                  ",\"destinationFilePath\":" + Quoted(home + "/new/level/picture.png") + "}"),
+                  JsonValue(false));
+        EXPECT_FALSE(IsThere(home + "/new")) << method;
+    }
 }
 
 TEST_F(FileHandlerTest, TheArchiveEntryIsAnErrorUnlessReadAndNotEmpty)
