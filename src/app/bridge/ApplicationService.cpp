@@ -2,6 +2,7 @@
 
 #include "app/bridge/ServiceMethodTable.h"
 #include "app/bridge/files/FileAdapter.h"
+#include "app/bridge/files/FileManager.h"
 #include "app/bridge/workbook/WorkbookLibrarySections.h"
 #include "app/bridge/workbook/WorkbookMainDocument.h"
 #include "app/bridge/workbook/WorkbookStaging.h"
@@ -25,7 +26,9 @@
 #include <QtCore/QtGlobal>
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -231,16 +234,30 @@ void ApplicationService::resetSubsystems(const JsonValue&, JSONRPCResponse& repl
     reply.result = true;
 }
 
-void ApplicationService::createStagingArea(bool clearExisting, const QString& folderName)
+bool ApplicationService::createStagingArea(bool clearExisting, const QString& folderName)
 {
     const QString root = WorkbookStaging::Root(folderName);
-    if (clearExisting && QDir(root).exists())
-        QDir(root).removeRecursively();
+    const std::string rootPath = root.toStdString();
+    std::error_code error;
+    const bool cleared = !clearExisting || !std::filesystem::exists(std::filesystem::symlink_status(rootPath, error)) ||
+                         FileManager::remove(rootPath);
+    bool made = true;
     for (const QString& folder : QStringList{root, root + QStringLiteral("/EPUB/"), root + QStringLiteral("/EPUB/images/"),
                                              root + QStringLiteral("/EPUB/config/")})
-        QDir().mkpath(folder);
+        made = QDir().mkpath(folder) && made;
     SetExperimentStagingPath(QDir(root + QStringLiteral("/EPUB/config/")));
     CreateStagingSubfolders();
+    // The subfolders are made without an answer: what is there tells.
+    for (const StagingSubfolderKind kind :
+         {StagingSubfolderKind::Images, StagingSubfolderKind::Data, StagingSubfolderKind::Videos,
+          StagingSubfolderKind::Sprites})
+        made = made && GetExperimentStagingSubfolder(kind).exists();
+    if (!cleared || !made) {
+        qWarning("ApplicationService::createStagingArea: %s %s", qUtf8Printable(root),
+                 cleared ? "cannot be made" : "cannot be cleared");
+        return false;
+    }
+    return true;
 }
 
 void ApplicationService::createStagingAreaRequest(const JsonValue& params, JSONRPCResponse& reply)
@@ -248,8 +265,7 @@ void ApplicationService::createStagingAreaRequest(const JsonValue& params, JSONR
     const JsonValue* clear = FindServiceParam(params, "clearExistingStaging", &JsonValue::IsBool);
     if (clear == nullptr)
         return;
-    createStagingArea(clear->AsBool(), WorkbookStaging::WorkbookFolderName());
-    reply.result = true;
+    reply.result = createStagingArea(clear->AsBool(), WorkbookStaging::WorkbookFolderName());
 }
 
 void ApplicationService::cleanStagingArea(const JsonValue&, JSONRPCResponse& reply)

@@ -29,7 +29,9 @@ public:
     // Builds the folder tree DATA/<folderName>/EPUB/{images,config} (the old
     // tree removed first when asked) and makes its config folder, with its
     // four subfolders, the experiment staging folder the data files go to.
-    static void createStagingArea(bool clearExisting, const QString& folderName);
+    // False, logged, when the old tree stayed or the new one is not all there
+    // (a data folder that cannot be written).
+    static bool createStagingArea(bool clearExisting, const QString& folderName);
 
     // Writes the workbook's main document on the data-engine thread and
     // waits; false when it did not run there or the file was not written.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 namespace Platform {
@@ -32,5 +33,18 @@ const char* RefusalOfEntryName(QString& name, bool& markedFolder, ZipNameCompone
 // itself, or null when it can. Without a component check only the structure
 // of the name is checked.
 const char* RefusalOfArchivedPath(const QString& path, ZipNameComponentCheck checkComponent);
+
+// The same for a path as the bytes of its names on disk: entry names are
+// UTF-8, so a name in any other encoding is refused first.
+const char* RefusalOfArchivedBytes(const QByteArray& path, ZipNameComponentCheck checkComponent);
+
+// Whether the bytes are UTF-8 that comes back from a QString as the same
+// bytes.
+bool IsUtf8Name(const QByteArray& bytes);
+
+// A name's bytes for a log line: control characters, backslashes and bytes
+// that are not UTF-8 as \xNN, everything else as it is, so that a refused
+// name shows what it holds.
+QString LoggedName(const QByteArray& bytes);
 
 }  // namespace Platform

@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,47 +35,100 @@ struct ArchiverEntry {
     qint64 length = -1;
 };
 
+// A name in a folder, as its bytes on disk and as text.
+struct ArchiverChild {
+    QByteArray bytes;
+    QString name;
+};
+
 // Case-insensitive order; names equal but for case keep byte order, so "A"
 // and "a" (both possible on Linux) always come in one order.
-bool ArchiverNameLess(const QFileInfo& left, const QFileInfo& right)
+bool ArchiverNameLess(const ArchiverChild& left, const ArchiverChild& right)
 {
-    const int folded = QString::compare(left.fileName(), right.fileName(), Qt::CaseInsensitive);
+    const int folded = QString::compare(left.name, right.name, Qt::CaseInsensitive);
     if (folded != 0)
         return folded < 0;
-    return left.fileName().toUtf8() < right.fileName().toUtf8();
+    return left.bytes < right.bytes;
+}
+
+QString ArchiverNameRefusal(const QByteArray& name, const char* refusal)
+{
+    return QStringLiteral("The tree holds \"%1\", which an archive cannot carry: %2")
+        .arg(LoggedName(name), QLatin1String(refusal));
+}
+
+// The folder's names as they are on disk, in archive order; false, saying
+// which, when the folder cannot be read or holds a name that is not UTF-8
+// (it would be left out, or come back as another name).
+bool ListArchiverFolder(const QByteArray& folder, const QByteArray& relative, QList<ArchiverChild>& children,
+                        QString& error)
+{
+    namespace fs = std::filesystem;
+    children.clear();
+    std::error_code failure;
+    for (fs::directory_iterator entry(folder.toStdString(), failure); !failure && entry != fs::directory_iterator();
+         entry.increment(failure)) {
+        const QByteArray bytes = QByteArray::fromStdString(entry->path().filename().native());
+        if (!IsUtf8Name(bytes)) {
+            error = ArchiverNameRefusal(relative.isEmpty() ? bytes : relative + '/' + bytes, "the name is not UTF-8");
+            return false;
+        }
+        children.append({bytes, QString::fromUtf8(bytes)});
+    }
+    if (failure) {
+        error = QStringLiteral("The folder \"%1\" cannot be read: %2")
+                    .arg(LoggedName(folder), QString::fromStdString(failure.message()));
+        return false;
+    }
+    std::sort(children.begin(), children.end(), ArchiverNameLess);
+    return true;
 }
 
 // Anything that is neither a plain file nor a folder (a link, a socket, a
 // device) is left out; lstat so that links are seen as links and never
-// followed.
-bool IsArchivedKind(const QFileInfo& info, bool& folder)
+// followed. False when the name cannot be looked at.
+bool ArchivedKind(const QByteArray& path, bool& archived, bool& folder, qint64& size)
 {
     struct stat status;
-    if (::lstat(QFile::encodeName(info.filePath()).constData(), &status) != 0)
+    if (::lstat(path.constData(), &status) != 0)
         return false;
     folder = S_ISDIR(status.st_mode);
-    return folder || S_ISREG(status.st_mode);
+    archived = folder || S_ISREG(status.st_mode);
+    size = folder ? 0 : static_cast<qint64>(status.st_size);
+    return true;
 }
 
-QList<ArchiverEntry> CollectArchiverEntries(const QString& root,
-                                           const ZipFolderArchiver::FileExtentRule& extentOf = {})
+// Every folder and plain file below the root, or false with the one that
+// could not be taken: every file of the tree is in the list or the list is
+// refused.
+bool CollectArchiverEntries(const QString& root, const ZipFolderArchiver::FileExtentRule& extentOf,
+                            QList<ArchiverEntry>& entries, QString& error)
 {
-    QList<ArchiverEntry> entries;
-    QStringList queue{QString()};
+    const QByteArray rootBytes = QFile::encodeName(root);
+    QList<QByteArray> queue{QByteArray()};
+    QList<ArchiverChild> children;
     while (!queue.isEmpty()) {
-        const QString relative = queue.takeFirst();
-        const QDir folder(relative.isEmpty() ? root : root + QLatin1Char('/') + relative);
-        QFileInfoList children =
-            folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
-        std::sort(children.begin(), children.end(), ArchiverNameLess);
-        for (const QFileInfo& child : children) {
+        const QByteArray relative = queue.takeFirst();
+        const QByteArray folder = relative.isEmpty() ? rootBytes : rootBytes + '/' + relative;
+        if (!ListArchiverFolder(folder, relative, children, error))
+            return false;
+        for (const ArchiverChild& child : children) {
+            const QByteArray nameBytes = relative.isEmpty() ? child.bytes : relative + '/' + child.bytes;
+            const QByteArray pathBytes = folder + '/' + child.bytes;
+            bool archived = false;
             bool isFolder = false;
-            if (!IsArchivedKind(child, isFolder))
+            qint64 size = 0;
+            if (!ArchivedKind(pathBytes, archived, isFolder, size)) {
+                error = QStringLiteral("\"%1\" cannot be looked at: %2")
+                            .arg(LoggedName(nameBytes), QString::fromLocal8Bit(std::strerror(errno)));
+                return false;
+            }
+            if (!archived)
                 continue;
-            const QString name = relative.isEmpty() ? child.fileName() : relative + QLatin1Char('/') + child.fileName();
-            ArchiverEntry entry{name, child.filePath(), isFolder, isFolder ? 0 : child.size()};
+            const QString name = QString::fromUtf8(nameBytes);
+            ArchiverEntry entry{name, QFile::decodeName(pathBytes), isFolder, size};
             if (!isFolder && extentOf) {
-                const qint64 extent = extentOf(name, child.filePath());
+                const qint64 extent = extentOf(name, entry.path);
                 if (extent == ZipFolderArchiver::LeftOut)
                     continue;
                 if (extent >= 0)
@@ -80,10 +136,10 @@ QList<ArchiverEntry> CollectArchiverEntries(const QString& root,
             }
             entries.append(entry);
             if (isFolder)
-                queue.append(name);
+                queue.append(nameBytes);
         }
     }
-    return entries;
+    return true;
 }
 
 QString ArchiverLibraryError(zip_t* archive)
@@ -310,8 +366,7 @@ QString ArchiverRefusal(const QList<ArchiverEntry>& entries, const ZipExtraction
 {
     for (const ArchiverEntry& entry : entries) {
         if (const char* refusal = RefusalOfArchivedPath(entry.name, checkComponent))
-            return QStringLiteral("The tree holds \"%1\", which an archive cannot carry: %2")
-                .arg(entry.name, QLatin1String(refusal));
+            return ArchiverNameRefusal(entry.name.toUtf8(), refusal);
     }
     if (entries.size() > limits.maxEntries)
         return QStringLiteral("The tree holds %1 entries, more than the %2 an archive may hold")
@@ -371,14 +426,6 @@ bool WriteArchiveFile(const QList<ArchiverEntry>& entries, const QString& path, 
 
 }  // namespace
 
-QStringList ZipFolderArchiver::EntryNames(const QString& root)
-{
-    QStringList names;
-    for (const ArchiverEntry& entry : CollectArchiverEntries(root))
-        names.append(entry.name);
-    return names;
-}
-
 bool ZipFolderArchiver::Write(const QString& root, const QString& target, QString& error,
                               const FileExtentRule& extentOf, const ZipExtractionLimits& limits,
                               ZipNameComponentCheck checkComponent)
@@ -388,7 +435,9 @@ bool ZipFolderArchiver::Write(const QString& root, const QString& target, QStrin
         return false;
     }
     // The library writes no file at all for an archive without entries.
-    const QList<ArchiverEntry> entries = CollectArchiverEntries(root, extentOf);
+    QList<ArchiverEntry> entries;
+    if (!CollectArchiverEntries(root, extentOf, entries, error))
+        return false;
     if (entries.isEmpty()) {
         error = QStringLiteral("The folder %1 holds nothing to archive").arg(root);
         return false;

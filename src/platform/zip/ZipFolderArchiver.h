@@ -4,7 +4,6 @@
 #include "platform/zip/ZipLimits.h"
 
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 
 #include <functional>
 
@@ -41,15 +40,13 @@ public:
     static constexpr qint64 LeftOut = -2;
     using FileExtentRule = std::function<qint64(const QString& name, const QString& path)>;
 
-    // The root-relative entry names in archive order, folders without a
-    // trailing "/".
-    static QStringList EntryNames(const QString& root);
-
-    // False, with a text saying why, when the tree cannot be read, holds
-    // more than the limits let an archive hold or a name the extractor with
-    // the same component check would refuse (so that the archive would not
-    // open again), or the archive cannot be written; the target is then
-    // untouched. A target that is a link is kept: the file it leads to is
+    // False, with a text saying why (and naming the file, its control
+    // characters escaped), when a folder or name of the tree cannot be read,
+    // a name is not UTF-8, the tree holds more than the limits let an
+    // archive hold or a name the extractor with the same component check
+    // would refuse (so that the archive would not open again), or the
+    // archive cannot be written; the target is then untouched. Every plain
+    // file of the tree is in an archive written. A target that is a link is kept: the file it leads to is
     // replaced, its temporary made beside that file.
     static bool Write(const QString& root, const QString& target, QString& error,
                       const FileExtentRule& extentOf = {}, const ZipExtractionLimits& limits = {},

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,6 +43,15 @@ void WriteTreeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// For names that are not UTF-8, which no QString path can give.
+void WriteRawTreeFile(const QByteArray& path, const QByteArray& bytes)
+{
+    const std::filesystem::path file(path.toStdString());
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    ASSERT_TRUE(out.write(bytes.constData(), bytes.size())) << path.toStdString();
 }
 
 QByteArray ReadTreeFile(const QString& path)
@@ -139,9 +150,13 @@ TEST_F(ZipFolderArchiverTest, ATreeWithEmptyFoldersComesBackWhole)
     WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/cache.bin"), binary);
     WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/empty"), "");
     // Deflated in several chunks on several threads, joined into one stream.
+    // Built in place: a sum of pieces added on would reserve its exact new
+    // size, and so copy the whole text, on every row.
+    constexpr int longCacheBytes = 3 * 1024 * 1024 + 12345;
     QByteArray longCache;
-    for (int row = 0; longCache.size() < 3 * 1024 * 1024 + 12345; ++row)
-        longCache += QByteArray::number(row * 0.001, 'f', 3) + ',' + QByteArray::number(row % 977) + '\n';
+    longCache.reserve(longCacheBytes + 32);
+    for (int row = 0; longCache.size() < longCacheBytes; ++row)
+        longCache.append(QByteArray::number(row * 0.001, 'f', 3)).append(',').append(QByteArray::number(row % 977)).append('\n');
     WriteTreeFile(Root() + QStringLiteral("/EPUB/config/data/long.csv"), longCache);
     ASSERT_TRUE(QDir().mkpath(Root() + QStringLiteral("/EPUB/images")));
     ASSERT_TRUE(QDir().mkpath(Root() + QStringLiteral("/EPUB/config/videos/deeper/still")));
@@ -247,6 +262,7 @@ TEST_F(ZipFolderArchiverTest, NamesWithAColonOrABackslashComeBackAsTheyWere)
     WriteTreeFile(Root() + QStringLiteral("/EPUB/images/Shot 10:30.png"), "colon");
     WriteTreeFile(Root() + QStringLiteral("/EPUB/images/a\\b.png"), "backslash");
     WriteTreeFile(Root() + QStringLiteral("/EPUB/C:/inside"), "drive-like folder");
+    WriteTreeFile(Root() + QStringLiteral("/EPUB/images/caf\u00e9 \U0001F600 \uFFFD.png"), "UTF-8 beyond ASCII");
 
     QString error;
     ASSERT_TRUE(Platform::ZipFolderArchiver::Write(Root(), Target(), error, {}, {}, &RefuseDriveAndDotNames))
@@ -261,33 +277,47 @@ TEST_F(ZipFolderArchiverTest, NamesWithAColonOrABackslashComeBackAsTheyWere)
     EXPECT_EQ(TreeContents(extracted), TreeContents(Root()));
 }
 
-// What opening would refuse is refused before anything is written.
+// What opening would refuse, and names that are not UTF-8 (which would be
+// left out or come back as other names), are refused before anything is
+// written, and the error names the file with what it holds escaped.
 TEST_F(ZipFolderArchiverTest, NamesAnArchiveCannotCarryAreRefusedBeforeAnythingIsWritten)
 {
     WriteTreeFile(Target(), "old workbook");
     struct Case {
         const char* what;
-        QString name;
+        QByteArray name;
         const char* reason;
+        QString logged;
     };
+    const QString colonStandIn = QStringLiteral("EPUB/a") + QChar(0xF03A) + QStringLiteral("b");
+    const QString backslashStandIn = QStringLiteral("EPUB/a") + QChar(0xF05C) + QStringLiteral("b");
     const Case cases[] = {
-        {"a control character", QStringLiteral("EPUB/line\nbreak"), "control character"},
-        {"the stand-in for a colon", QStringLiteral("EPUB/a") + QChar(0xF03A) + QStringLiteral("b"), "keeps for"},
-        {"the stand-in for a backslash", QStringLiteral("EPUB/a") + QChar(0xF05C) + QStringLiteral("b"), "keeps for"},
-        {"a name the caller's check refuses", QStringLiteral("EPUB/refused"), "refused by the caller"},
+        {"a control character", "EPUB/line\nbreak", "control character", QStringLiteral("EPUB/line\\x0abreak")},
+        {"another control character", "EPUB/a\x01" "b.png", "control character", QStringLiteral("EPUB/a\\x01b.png")},
+        {"the stand-in for a colon", colonStandIn.toUtf8(), "keeps for", colonStandIn},
+        {"the stand-in for a backslash", backslashStandIn.toUtf8(), "keeps for", backslashStandIn},
+        {"a name the caller's check refuses", "EPUB/refused", "refused by the caller", QStringLiteral("EPUB/refused")},
+        {"a Latin-1 name", "EPUB/images/caf\xe9.png", "not UTF-8", QStringLiteral("EPUB/images/caf\\xe9.png")},
+        {"a Latin-1 folder", "EPUB/caf\xe9/inside.png", "not UTF-8", QStringLiteral("EPUB/caf\\xe9\"")},
+        {"an overlong form", "EPUB/\xc0\xaf", "not UTF-8", QStringLiteral("EPUB/\\xc0\\xaf")},
+        {"a surrogate", "EPUB/\xed\xa0\x80.png", "not UTF-8", QStringLiteral("EPUB/\\xed\\xa0\\x80.png")},
+        {"a cut sequence", "EPUB/a\xe2\x82", "not UTF-8", QStringLiteral("EPUB/a\\xe2\\x82")},
     };
     for (const Case& c : cases) {
-        QDir(Root()).removeRecursively();
+        // Qt cannot name what is not UTF-8, so it could not remove it.
+        std::filesystem::remove_all(QFile::encodeName(Root()).toStdString());
         WriteTreeFile(Root() + QStringLiteral("/EPUB/main.xml"), "<QuarvoSuiteApplication/>");
-        WriteTreeFile(Root() + QLatin1Char('/') + c.name, "x");
+        WriteRawTreeFile(QFile::encodeName(Root()) + '/' + c.name, "x");
         QString error;
         EXPECT_FALSE(Platform::ZipFolderArchiver::Write(Root(), Target(), error, {}, {}, &RefuseDriveAndDotNames))
             << c.what;
         EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(c.logged)) << c.what << ": " << error.toStdString();
         EXPECT_EQ(ReadTreeFile(Target()), QByteArray("old workbook")) << c.what;
         EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("saved.vrlab")})
             << c.what;
     }
+    std::filesystem::remove_all(QFile::encodeName(Root()).toStdString());
 }
 
 // A save through a link replaces the file the link leads to, its temporary

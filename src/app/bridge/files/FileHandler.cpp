@@ -55,6 +55,8 @@ struct FileHandlerMethod {
     // The parameter naming the file or folder the method makes or writes;
     // null when it writes none.
     const char* writtenPath = nullptr;
+    // The parameter naming what a copy or move takes there; null for none.
+    const char* sourcePath = nullptr;
 };
 
 constexpr RequiredParam::Kind kText = RequiredParam::Kind::Text;
@@ -155,10 +157,10 @@ const FileHandlerMethod kFileHandlerMethods[] = {
      "filePath"},
     {"copy", false, kCopyParams,
      [](const FileMethodCall& c) -> FileMethodOutcome { return CopyOrMove(c, "copy", &FileManager::copy, false); },
-     "destinationFilePath"},
+     "destinationFilePath", "sourceFilePath"},
     {"move", false, kCopyParams,
      [](const FileMethodCall& c) -> FileMethodOutcome { return CopyOrMove(c, "move", &FileManager::move, true); },
-     "destinationFilePath"},
+     "destinationFilePath", "sourceFilePath"},
     {"writeTextFile", false, kWriteParams,
      [](const FileMethodCall& c) -> FileMethodOutcome {
          return FileManager::writeTextFile(CheckedText(c.params, "destinationFilePath"),
@@ -243,12 +245,14 @@ const FileHandlerMethod kFileHandlerMethods[] = {
 };
 
 // A file the page puts into the workbook's staging tree must be one a saved
-// workbook carries and opens again.
-const char* RefusalOfWrittenPath(const FileHandlerMethod& method, const JsonObject& params)
+// workbook carries and opens again, and so must every file of a folder it
+// copies or moves there. The path refused goes to refusedPath as a log text.
+const char* RefusalOfWrittenPath(const FileHandlerMethod& method, const JsonObject& params, QString& refusedPath)
 {
     if (method.writtenPath == nullptr)
         return nullptr;
-    return WorkbookStaging::RefusalOfStagedPath(QString::fromStdString(CheckedText(params, method.writtenPath)));
+    const std::string source = method.sourcePath != nullptr ? CheckedText(params, method.sourcePath) : std::string();
+    return WorkbookStaging::RefusalOfStagedTransfer(source, CheckedText(params, method.writtenPath), refusedPath);
 }
 
 const FileHandlerMethod* FindFileHandlerMethod(const std::string& name)
@@ -295,6 +299,7 @@ void FileHandler::DoWork(const JSONRPCRequest& request, HandlerCallback& out)
         pending.emplace(m_pendingReply, request, out);
 
     FileMethodOutcome result;
+    QString refusedPath;
     if (!request.params.IsObject()) {
         LogMalformedRequest(kFileHandlerName, *name, "params is not an object");
     } else {
@@ -302,9 +307,8 @@ void FileHandler::DoWork(const JSONRPCRequest& request, HandlerCallback& out)
         if (const RequiredParam* missing = FirstMissingParam(params, method->required)) {
             LogMalformedRequest(kFileHandlerName, *name,
                                 "missing or mistyped parameter \"" + std::string(missing->key) + "\"");
-        } else if (const char* refusal = RefusalOfWrittenPath(*method, params)) {
-            qWarning("FileHandler::%s: %s is refused: %s", name->c_str(),
-                     CheckedText(params, method->writtenPath).c_str(), refusal);
+        } else if (const char* refusal = RefusalOfWrittenPath(*method, params, refusedPath)) {
+            qWarning("FileHandler::%s: %s is refused: %s", name->c_str(), qUtf8Printable(refusedPath), refusal);
             result = false;
         } else {
             result = method->run(FileMethodCall{*this, request, params});

@@ -142,10 +142,10 @@ bool FileManager::remove(const std::string& path)
     const fs::file_status status = fs::symlink_status(path, error);
     if (error || !fs::exists(status))
         return false;
-    // removeRecursively deletes links inside the tree, not what they point at.
-    if (fs::is_directory(status))
-        return QDir(QString::fromStdString(path)).removeRecursively();
-    return fs::remove(path, error);
+    // remove_all takes names as the bytes they are (one from another system's
+    // encoding too) and deletes links inside the tree, not what they lead to.
+    fs::remove_all(path, error);
+    return !error;
 }
 
 bool FileManager::createDirectory(const std::string& path)

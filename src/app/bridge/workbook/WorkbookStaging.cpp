@@ -9,7 +9,10 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
+#include <optional>
+#include <system_error>
 
 namespace WorkbookStaging {
 
@@ -69,13 +72,50 @@ Platform::ZipNameComponentCheck ArchiveNameCheck()
     return &StagingFileResolver::RefusalOfPlainName;
 }
 
-const char* RefusalOfStagedPath(const QString& path)
+namespace {
+
+// The path relative to the workbook's staging root, or null when it lies
+// elsewhere.
+std::optional<QString> StagedRelativePath(const QString& path)
 {
     const QString root = QDir::cleanPath(QFileInfo(Root(WorkbookFolderName())).absoluteFilePath()) + QLatin1Char('/');
     const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (!cleaned.startsWith(root))
+        return std::nullopt;
+    return cleaned.mid(root.size());
+}
+
+}  // namespace
+
+const char* RefusalOfStagedTransfer(const std::string& source, const std::string& destination, QString& refusedPath)
+{
+    namespace fs = std::filesystem;
+    refusedPath = Platform::LoggedName(QByteArray::fromStdString(destination));
+    const std::optional<QString> relative = StagedRelativePath(QString::fromStdString(destination));
+    if (!relative)
         return nullptr;
-    return Platform::RefusalOfArchivedPath(cleaned.mid(root.size()), ArchiveNameCheck());
+    if (const char* refusal = Platform::RefusalOfArchivedPath(*relative, ArchiveNameCheck()))
+        return refusal;
+    std::error_code error;
+    // As the copy reads it: a linked folder is copied as the folder.
+    if (!fs::is_directory(fs::status(source, error)))
+        return nullptr;
+    const QByteArray stagedFolder = relative->toUtf8();
+    for (fs::recursive_directory_iterator inner(source, error); !error && inner != fs::recursive_directory_iterator();
+         inner.increment(error)) {
+        const std::string name = inner->path().lexically_relative(source).native();
+        const char* refusal =
+            Platform::RefusalOfArchivedBytes(stagedFolder + '/' + QByteArray::fromStdString(name), ArchiveNameCheck());
+        if (refusal != nullptr) {
+            refusedPath = Platform::LoggedName(QByteArray::fromStdString(destination + '/' + name));
+            return refusal;
+        }
+    }
+    if (error) {
+        refusedPath = Platform::LoggedName(QByteArray::fromStdString(source));
+        return "a folder inside cannot be read";
+    }
+    return nullptr;
 }
 
 void RemoveConfigJsonFiles()

@@ -5,6 +5,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
+#include <string>
+
 // The folders a workbook lives in while it is open: the staging root
 // DATA/workbook with EPUB/, EPUB/images/ and EPUB/config/ (the experiment
 // staging folder, which holds main.xml), and the workspace root
@@ -34,10 +36,15 @@ qint64 ArchivedExtent(const QString& name, const QString& path, const QHash<QStr
 // open alike: a plain name from outside (StagingFileResolver).
 Platform::ZipNameComponentCheck ArchiveNameCheck();
 
-// Why a file or folder at this path below the workbook's staging root could
-// not be saved in a workbook and come back from it as itself, or null when it
-// could or the path lies elsewhere.
-const char* RefusalOfStagedPath(const QString& path);
+// Why a file or folder made, copied or moved to this destination below the
+// workbook's staging root could not be saved in a workbook and come back
+// from it as itself, or null when it could or the destination lies
+// elsewhere. Every name inside a folder source is checked before anything is
+// copied (they are bytes from the user's disk, which need not be UTF-8); an
+// empty source checks the destination alone. The path refused, as a log
+// text (Platform::LoggedName), goes to refusedPath.
+const char* RefusalOfStagedTransfer(const std::string& source, const std::string& destination,
+                                    QString& refusedPath);
 
 // Deletes the plain files directly in the workbook's config folder whose
 // names end in ".json" exactly; subfolders and other names stay.

@@ -18,6 +18,8 @@
 #include <QtXml/QDomElement>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -285,6 +287,8 @@ TEST_F(WorkbookRequestsTest, NamesNoWorkbookCouldGiveBackAreRefusedByTheFileRequ
     const QString unusable[] = {Config() + QStringLiteral("images/line\nbreak.png"),
                                 Config() + QStringLiteral("images/Shot 10") + QChar(0xF03A) + QStringLiteral("30.png")};
     for (const QString& path : unusable) {
+        // The log shows the control character escaped.
+        const QString logged = QString(path).replace(QLatin1Char('\n'), QStringLiteral("\\x0a"));
         TestSupport::LogCapture log;
         EXPECT_EQ(AskFiles("write", "writeTextFile", {{"destinationFilePath", path.toStdString()}, {"contents", "x"}}),
                   JsonValue(false));
@@ -292,8 +296,8 @@ TEST_F(WorkbookRequestsTest, NamesNoWorkbookCouldGiveBackAreRefusedByTheFileRequ
                            {{"sourceFilePath", picture.toStdString()}, {"destinationFilePath", path.toStdString()}}),
                   JsonValue(false));
         EXPECT_FALSE(QFileInfo::exists(path));
-        EXPECT_TRUE(log.Contains(QStringLiteral("FileHandler::writeTextFile: ") + path));
-        EXPECT_TRUE(log.Contains(QStringLiteral("FileHandler::copy: ") + path));
+        EXPECT_TRUE(log.Contains(QStringLiteral("FileHandler::writeTextFile: ") + logged));
+        EXPECT_TRUE(log.Contains(QStringLiteral("FileHandler::copy: ") + logged));
     }
     // Outside the staging tree the page names files as it likes.
     const std::string outside = Outside(QStringLiteral("line\nbreak.txt")).toStdString();
@@ -308,6 +312,80 @@ TEST_F(WorkbookRequestsTest, NamesNoWorkbookCouldGiveBackAreRefusedByTheFileRequ
     EXPECT_EQ(Ask("save", "save", ParamsText({{"sourceFilePath", saved.toStdString()}})), JsonValue(false));
     EXPECT_TRUE(log.Contains(QStringLiteral("ApplicationService::saveEpub: ") + saved));
     EXPECT_EQ(ReadWorkbookFile(saved), QByteArray("the workbook saved before"));
+}
+
+// Where no folder can be made (a file stands where the data folder would be,
+// which binds root as well) the staging area is not there, and the request
+// says so.
+TEST_F(WorkbookRequestsTest, AStagingAreaThatCannotBeMadeAnswersFalse)
+{
+    const QString data = QString::fromStdString(FileAdapter::getAppDataFolderPath());
+    const QString kept = data + QStringLiteral(".kept");
+    ASSERT_TRUE(QDir().rename(data, kept));
+    WriteWorkbookFile(data, "a file, not a folder");
+    for (const char* params : {R"({"clearExistingStaging":false})", R"({"clearExistingStaging":true})"}) {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(Ask("staging", "createStagingArea", params), JsonValue(false)) << params;
+        EXPECT_TRUE(log.Contains(QStringLiteral("ApplicationService::createStagingArea: ") + Staging())) << params;
+        EXPECT_FALSE(QFileInfo(Config()).isDir()) << params;
+    }
+    ASSERT_TRUE(QFile::remove(data));
+    ASSERT_TRUE(QDir().rename(kept, data));
+    EXPECT_EQ(Ask("staging", "createStagingArea", R"({"clearExistingStaging":true})"), JsonValue(true));
+    EXPECT_TRUE(QFileInfo(Config() + QStringLiteral("data")).isDir());
+}
+
+// A folder from the user's disk comes in whole or not at all: a name inside
+// that no workbook could carry (not UTF-8, or a control character) refuses
+// the copy or move before anything is copied, naming it; a staged file with
+// such a name, put there otherwise, fails the save, which names it too.
+TEST_F(WorkbookRequestsTest, AFolderHoldingANameNoWorkbookCarriesIsRefusedWholeAndTheSaveNamesIt)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::string name;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"a Latin-1 name", "caf\xe9.png", QStringLiteral("caf\\xe9.png")},
+        {"a control character", "a\x01" "b.png", QStringLiteral("a\\x01b.png")},
+    };
+    const std::string destination = QString(Config() + QStringLiteral("images/pictures")).toStdString();
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string source = Outside(QStringLiteral("pictures%1").arg(++number)).toStdString();
+        WriteWorkbookFile(QString::fromStdString(source + "/good.png"), "good");
+        std::ofstream(source + "/" + c.name, std::ios::binary) << "bad";
+        for (const char* method : {"copy", "move"}) {
+            TestSupport::LogCapture log;
+            EXPECT_EQ(AskFiles(method, method, {{"sourceFilePath", source}, {"destinationFilePath", destination}}),
+                      JsonValue(false))
+                << method << " " << c.what;
+            EXPECT_FALSE(fs::exists(destination)) << method << " " << c.what;
+            EXPECT_TRUE(log.Contains(QStringLiteral("FileHandler::%1: %2/").arg(QLatin1String(method),
+                                                                               QString::fromStdString(destination)) +
+                                     c.logged))
+                << method << " " << c.what;
+            EXPECT_EQ(ReadWorkbookFile(QString::fromStdString(source + "/good.png")), QByteArray("good"));
+            EXPECT_TRUE(fs::exists(source + "/" + c.name)) << method << " " << c.what;
+        }
+    }
+
+    // As a copy put it there before names were checked.
+    const std::string staged = QString(Config() + QStringLiteral("images/")).toStdString() + cases[0].name;
+    std::ofstream(staged, std::ios::binary) << "bad";
+    const QString saved = Outside(QStringLiteral("kept.vrlab"));
+    WriteWorkbookFile(saved, "the workbook saved before");
+    TestSupport::LogCapture log;
+    EXPECT_EQ(Ask("save", "save", ParamsText({{"sourceFilePath", saved.toStdString()}})), JsonValue(false));
+    EXPECT_TRUE(log.Contains(QStringLiteral("EPUB/config/images/") + cases[0].logged));
+    EXPECT_EQ(ReadWorkbookFile(saved), QByteArray("the workbook saved before"));
+
+    // A new workbook clears it with the rest, and saves again.
+    EXPECT_EQ(Ask("new", "createStagingArea", R"({"clearExistingStaging":true})"), JsonValue(true));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(staged)));
+    EXPECT_EQ(Ask("save again", "save", ParamsText({{"sourceFilePath", saved.toStdString()}})), JsonValue(true));
 }
 
 // A save holds the workbook until its archive is in place: the requests that
