@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -294,18 +295,36 @@ bool AddArchiverEntry(zip_t* archive, const ArchiverEntry& entry, ZipDeflatePipe
     return true;
 }
 
+// The folder a path lies in, with every link on the way resolved; empty when
+// it is not there.
+QString RealFolderOf(const QString& path)
+{
+    return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+}
+
 // The file a save to the target replaces: the target, or where its links
 // lead, so that a link stays a link; empty for links in a circle. A dangling
-// link leads to the file it names, which the save makes.
+// link leads to the file it names, which the save makes. A relative link is
+// read from the folder it really lies in, as the system reads it, not from
+// the linked folders the path took to get there.
 QString ResolvedArchiverTarget(const QString& target)
 {
     constexpr int maximumLinks = 40;
     QString path = target;
     for (int link = 0; link < maximumLinks; ++link) {
-        const QFileInfo info(path);
-        if (!info.isSymLink())
-            return path;
-        path = info.symLinkTarget();
+        const QByteArray encoded = QFile::encodeName(path);
+        struct stat status;
+        if (::lstat(encoded.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            const QString folder = RealFolderOf(path);
+            return folder.isEmpty() ? path : folder + QLatin1Char('/') + QFileInfo(path).fileName();
+        }
+        QByteArray linked(static_cast<int>(status.st_size > 0 ? status.st_size : PATH_MAX), '\0');
+        const ssize_t length = ::readlink(encoded.constData(), linked.data(), static_cast<size_t>(linked.size()));
+        if (length < 0)
+            return QString();
+        linked.truncate(static_cast<int>(length));
+        const QString next = QFile::decodeName(linked);
+        path = QDir::isAbsolutePath(next) ? next : RealFolderOf(path) + QLatin1Char('/') + next;
     }
     return QString();
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -324,27 +325,45 @@ TEST_F(ZipFolderArchiverTest, NamesAnArchiveCannotCarryAreRefusedBeforeAnythingI
 // beside that file, and leaves the link a link.
 TEST_F(ZipFolderArchiverTest, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink)
 {
+    char linkText[256];
     WriteTreeFile(Root() + QStringLiteral("/EPUB/config/main.xml"), "<QuarvoSuiteApplication/>");
-    const QString real = m_folder.filePath(QStringLiteral("kept/real.vrlab"));
+    // A relative link is read from the folder it really lies in, not from
+    // the way there: "alias" leads to "deep/sub".
+    ASSERT_TRUE(QDir().mkpath(m_folder.filePath(QStringLiteral("deep/sub"))));
+    ASSERT_EQ(::symlink("deep/sub", QFile::encodeName(m_folder.filePath(QStringLiteral("alias"))).constData()), 0);
     struct Case {
         const char* what;
+        QString link;
         QString linkTarget;
+        // The file the save must replace.
+        QString real;
     };
-    const Case cases[] = {{"absolute link", real}, {"relative link", QStringLiteral("kept/real.vrlab")}};
+    const QString kept = m_folder.filePath(QStringLiteral("kept/real.vrlab"));
+    const Case cases[] = {
+        {"absolute link", QStringLiteral("link.vrlab"), kept, kept},
+        {"relative link", QStringLiteral("link.vrlab"), QStringLiteral("kept/real.vrlab"), kept},
+        {"relative link through a linked folder", QStringLiteral("alias/wb.vrlab"), QStringLiteral("../target.vrlab"),
+         m_folder.filePath(QStringLiteral("deep/target.vrlab"))},
+    };
     for (const Case& c : cases) {
-        WriteTreeFile(real, "old workbook");
-        const QString link = m_folder.filePath(QStringLiteral("link.vrlab"));
+        WriteTreeFile(c.real, "old workbook");
+        const QString link = m_folder.filePath(c.link);
         QFile::remove(link);
         ASSERT_EQ(::symlink(QFile::encodeName(c.linkTarget).constData(), QFile::encodeName(link).constData()), 0);
         QString error;
         ASSERT_TRUE(Platform::ZipFolderArchiver::Write(Root(), link, error)) << c.what << error.toStdString();
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << c.what;
-        EXPECT_EQ(QFileInfo(link).symLinkTarget(), real) << c.what;
-        EXPECT_EQ(ArchivedEntries(real).size(), 3u) << c.what;
-        EXPECT_EQ(QDir(m_folder.filePath(QStringLiteral("kept"))).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{QStringLiteral("real.vrlab")})
+        const ssize_t linkLength = ::readlink(QFile::encodeName(link).constData(), linkText, sizeof linkText);
+        EXPECT_EQ(QByteArray(linkText, static_cast<int>(std::max<ssize_t>(linkLength, 0))),
+                  QFile::encodeName(c.linkTarget))
+            << c.what;
+        EXPECT_EQ(ArchivedEntries(c.real).size(), 3u) << c.what;
+        EXPECT_EQ(QDir(QFileInfo(c.real).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(c.real).fileName()})
             << c.what;
     }
+    EXPECT_FALSE(QFileInfo::exists(m_folder.filePath(QStringLiteral("target.vrlab"))))
+        << "the link was read from the way to its folder";
     // Links in a circle lead to no file: nothing is written.
     const QString circle = m_folder.filePath(QStringLiteral("circle.vrlab"));
     ASSERT_EQ(::symlink("circle.vrlab", QFile::encodeName(circle).constData()), 0);
