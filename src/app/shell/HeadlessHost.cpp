@@ -41,7 +41,7 @@ int RunHeadlessHost(int argc, char** argv)
     const ShellArguments parsed = ParseShellArguments(ProgramArguments(argc, argv).mid(1));
     if (!parsed.error.isEmpty())
         return ExitWithMessage(parsed.error, kUsageExitCode);
-    Platform::SingleInstance instance;
+    Platform::SingleInstance instance(InstanceFolder());
     int exitCode = EXIT_SUCCESS;
     if (!ClaimInstanceOrHandOver(instance, parsed.files, argc, argv, exitCode)) {
         if (exitCode == EXIT_SUCCESS)

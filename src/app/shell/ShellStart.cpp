@@ -1,6 +1,7 @@
 #include "app/shell/ShellStart.h"
 
 #include "app/bridge/WindowsService.h"
+#include "app/bridge/files/FileAdapter.h"
 #include "platform/appinstance/SingleInstance.h"
 
 #include <QtCore/QCoreApplication>
@@ -23,12 +24,23 @@ int ExitWithMessage(const QString& message, int exitCode)
     return exitCode;
 }
 
+QString InstanceFolder()
+{
+    return QString::fromStdString(FileAdapter::getAppDataFolderPath());
+}
+
 bool ClaimInstanceOrHandOver(Platform::SingleInstance& instance, const QStringList& files, int argc, char** argv,
                              int& exitCode)
 {
     // Absolute, as a later start hands them over.
     const Platform::Activation activation = Platform::ActivationFromArguments(files, QDir::currentPath());
-    if (!instance.Claim()) {
+    const Platform::SingleInstance::ClaimResult claim = instance.Claim();
+    if (claim == Platform::SingleInstance::ClaimResult::FolderUnwritable) {
+        exitCode = ExitWithMessage(QStringLiteral("the data folder %1 cannot be written").arg(instance.Folder()),
+                                   EXIT_FAILURE);
+        return false;
+    }
+    if (claim == Platform::SingleInstance::ClaimResult::HeldElsewhere) {
         QCoreApplication application(argc, argv);
         exitCode = instance.Redirect(activation)
                        ? EXIT_SUCCESS

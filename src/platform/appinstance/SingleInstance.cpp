@@ -2,9 +2,7 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QLockFile>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtCore/QtGlobal>
@@ -15,27 +13,16 @@ namespace Platform {
 
 namespace {
 
-// Set for tests and portable runs, as for the data folder.
-constexpr const char* kInstanceHomeVariable = "KELVANE_HOME";
 const QByteArray kAcknowledgement = QByteArrayLiteral("ok\n");
 // A start that connects and then says nothing does not hold the socket.
 constexpr int kSilentConnectionLimitMs = 5000;
 
 }  // namespace
 
-QString InstanceRuntimeFolder()
+SingleInstance::SingleInstance(const QString& folder, const QString& key)
+    : m_folder(folder), m_serverName(folder + QStringLiteral("/.") + key)
 {
-    const QString home = qEnvironmentVariable(kInstanceHomeVariable);
-    if (home.isEmpty())
-        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString folder = home + QStringLiteral("/run");
-    if (!QDir().mkpath(folder))
-        return {};
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return folder;
 }
-
-SingleInstance::SingleInstance(const QString& key) : m_serverName(InstanceRuntimeFolder() + QLatin1Char('/') + key) {}
 
 SingleInstance::~SingleInstance()
 {
@@ -45,21 +32,26 @@ SingleInstance::~SingleInstance()
     m_lock.reset();
 }
 
-bool SingleInstance::Claim()
+SingleInstance::ClaimResult SingleInstance::Claim()
 {
     if (m_lock)
-        return true;
+        return ClaimResult::Claimed;
+    if (!QDir().mkpath(m_folder)) {
+        qWarning("SingleInstance::Claim: the folder %s cannot be made", qPrintable(m_folder));
+        return ClaimResult::FolderUnwritable;
+    }
     auto lock = std::make_unique<QLockFile>(m_serverName + QStringLiteral(".lock"));
     // A live holder keeps its lock however long it runs; a dead one's lock is
     // taken over.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        if (lock->error() != QLockFile::LockFailedError)
-            qWarning("SingleInstance::Claim: cannot write the lock file beside %s", qPrintable(m_serverName));
-        return false;
+        if (lock->error() == QLockFile::LockFailedError)
+            return ClaimResult::HeldElsewhere;
+        qWarning("SingleInstance::Claim: cannot write the lock file in %s", qPrintable(m_folder));
+        return ClaimResult::FolderUnwritable;
     }
     m_lock = std::move(lock);
-    return true;
+    return ClaimResult::Claimed;
 }
 
 bool SingleInstance::Listen(ActivationHandler handler)

@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
@@ -199,39 +200,76 @@ TEST_F(HostProcessTest, TheFileItWasStartedWithIsWhatThePageIsGiven)
     EXPECT_EQ(reply->result, JsonValue(m_home.path().toStdString() + "/Run 1.vrlab"));
 }
 
-// One program per user's home: a later start, headless or not, runs no back
-// end of its own on the same staging folder and hands its file over.
+// One program per data folder: a later start, headless or not, runs no back
+// end of its own on the same staging folder and hands its file over, from
+// the same session or from another one with a runtime folder of its own (a
+// desktop and an ssh login of one user).
 TEST_F(HostProcessTest, ALaterStartHandsItsFileToTheRunningHostAndEnds)
 {
+    QTemporaryDir firstRuntime;
+    QTemporaryDir otherRuntime;
+    QProcessEnvironment environment = m_host.processEnvironment();
+    environment.remove(QStringLiteral("KELVANE_HOME"));
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), firstRuntime.path());
+    m_host.setProcessEnvironment(environment);
     m_host.start();
     ASSERT_TRUE(m_host.waitForStarted());
     Write(kCommandLineRequest);
     ASSERT_TRUE(WaitForReplies(1));
 
-    QProcess later;
-    later.setProcessEnvironment(m_host.processEnvironment());
-    later.start(QStringLiteral(KELVANE_HOST_PATH), {QStringLiteral("--stdio"), QStringLiteral("/data/other.vrlab")});
-    ASSERT_TRUE(later.waitForStarted());
-    ASSERT_TRUE(later.waitForFinished(20000));
-    EXPECT_EQ(later.exitCode(), 0);
-    EXPECT_TRUE(later.readAllStandardError().contains("handed"));
-    EXPECT_TRUE(later.readAllStandardOutput().isEmpty());
+    for (const QTemporaryDir* runtime : {&firstRuntime, &otherRuntime}) {
+        const QString file = QStringLiteral("/data/") + QFileInfo(runtime->path()).fileName() + QStringLiteral(".vrlab");
+        QProcess later;
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime->path());
+        later.setProcessEnvironment(environment);
+        later.start(QStringLiteral(KELVANE_HOST_PATH), {QStringLiteral("--stdio"), file});
+        ASSERT_TRUE(later.waitForStarted());
+        ASSERT_TRUE(later.waitForFinished(20000));
+        EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+        EXPECT_TRUE(later.readAllStandardError().contains("handed"));
+        EXPECT_TRUE(later.readAllStandardOutput().isEmpty());
 
-    const auto fileOpened = [this] {
-        const std::vector<std::string> scripts = Scripts();
-        return std::any_of(scripts.begin(), scripts.end(), [](const std::string& script) {
-            return script.find("OnFileOpen") != std::string::npos &&
-                   script.find("/data/other.vrlab") != std::string::npos;
-        });
-    };
-    for (int round = 0; round < 100 && !fileOpened(); ++round) {
-        m_host.waitForReadyRead(100);
-        m_output += m_host.readAllStandardOutput();
+        const auto fileOpened = [this, &file] {
+            const std::vector<std::string> scripts = Scripts();
+            return std::any_of(scripts.begin(), scripts.end(), [&file](const std::string& script) {
+                return script.find("OnFileOpen") != std::string::npos &&
+                       script.find(file.toStdString()) != std::string::npos;
+            });
+        };
+        for (int round = 0; round < 100 && !fileOpened(); ++round) {
+            m_host.waitForReadyRead(100);
+            m_output += m_host.readAllStandardOutput();
+        }
+        EXPECT_TRUE(fileOpened()) << file.toStdString();
     }
-    EXPECT_TRUE(fileOpened());
     m_host.closeWriteChannel();
     Finish();
     EXPECT_EQ(m_host.exitCode(), 0);
+}
+
+// Without a data folder to write the program cannot keep to one instance:
+// it says so and ends, writing nothing anywhere else.
+TEST_F(HostProcessTest, ADataFolderThatCannotBeWrittenIsSaidSo)
+{
+    QFile blocker(m_home.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QProcessEnvironment environment = m_host.processEnvironment();
+    environment.insert(QStringLiteral("KELVANE_HOME"), blocker.fileName());
+    m_host.setProcessEnvironment(environment);
+    m_host.start();
+    ASSERT_TRUE(m_host.waitForStarted());
+    Finish();
+    EXPECT_EQ(m_host.exitCode(), 1);
+    const QByteArray error = m_host.readAllStandardError();
+    EXPECT_TRUE(error.contains("kelvane: the data folder " + QFile::encodeName(blocker.fileName()) +
+                               "/QUARVO Scientific/Kelvane cannot be written"))
+        << error.toStdString();
+    EXPECT_TRUE(m_output.isEmpty());
+    EXPECT_EQ(QDir(m_home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("file")});
 }
 
 TEST_F(HostProcessTest, AnUnreadablePreferencesFileIsLoggedAndTheProgramRuns)

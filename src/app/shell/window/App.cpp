@@ -79,7 +79,7 @@ int RunWindowedApp(int argc, char** argv)
     if (!parsed.error.isEmpty())
         return ExitWithMessage(parsed.error, kUsageExitCode);
 
-    Platform::SingleInstance instance;
+    Platform::SingleInstance instance(InstanceFolder());
     int exitCode = EXIT_SUCCESS;
     if (!ClaimInstanceOrHandOver(instance, parsed.files, argc, argv, exitCode))
         return exitCode;
