@@ -1,5 +1,6 @@
 #include "app/bridge/files/FileReplacement.h"
 
+#include "app/bridge/files/FileAdapter.h"
 #include "app/bridge/files/FileManager.h"
 
 #include <QtCore/QRandomGenerator>
@@ -88,7 +89,7 @@ private:
 
 std::string ParentOf(const std::string& path)
 {
-    const std::string parent = fs::path(path).parent_path().string();
+    const std::string parent = FileAdapter::getParentFolder(path);
     return parent.empty() ? std::string(".") : parent;
 }
 
