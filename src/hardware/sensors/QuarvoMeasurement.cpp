@@ -34,7 +34,8 @@ std::atomic<bool> g_deliverySuppressed{false};
 
 constexpr int CustomGenericType = 1000;
 constexpr int CustomUnit = 0x8000;
-constexpr int IndependentAngleGenericType = 91;
+// A spectrum's independent variable: the generic wavelength measurement.
+constexpr int WavelengthGenericType = 91;
 constexpr quint8 WriteStoredValueCommand = 51;
 constexpr quint8 ReadStoredValueCommand = 54;
 constexpr int TdsConstantType = 5;
@@ -271,7 +272,7 @@ bool QuarvoMeasurement::IsChannelQualified() const
 
 int QuarvoMeasurement::GetIndependentVariableType() const
 {
-    return m_independentGenericType == IndependentAngleGenericType ? 6 : 1;
+    return m_independentGenericType == WavelengthGenericType ? 6 : 1;
 }
 
 bool QuarvoMeasurement::IsLive() const

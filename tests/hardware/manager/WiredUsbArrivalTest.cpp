@@ -67,6 +67,8 @@ protected:
         // The manager makes its own USB driver managers over this bus.
         UsbDriverMgrList::InstalledCablePlatform() = {&m_bus, nullptr, {}};
         m_hardware = std::make_unique<QuarvoHardware>(true);
+        // The sensors it makes read their generic types from these too.
+        m_hardware->SetDatasheetDatabase(&m_database);
         RegisterWiredInterfaces([this](int type, const WiredInterfaceMaker& maker) {
             QuarvoHardware::RegisterInterfaceMaker(type, type, [this, maker](int madeType, int) {
                 return maker(madeType, {m_hardware.get(), &m_database}).release();
@@ -174,6 +176,11 @@ TEST_F(WiredUsbArrivalTest, ASpectrometerComesUpWithItsSensorAndGoesWhenUnplugge
     QuarvoSensor* sensor = interface->GetChannel(0)->GetSensor();
     ASSERT_NE(sensor, nullptr);
     EXPECT_EQ(sensor->GetId(), 3001);
+    // The values at the selected wavelength stand against time (1), the
+    // spectra against the wavelength (6).
+    ASSERT_GE(sensor->GetMeasurementCount(), 10);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(sensor->GetMeasurementAt(k)->GetIndependentVariableType(), k < 5 ? 1 : 6) << "measurement " << k;
 
     m_bus.Unplug(key);
     m_hardware->PollForConnections();

@@ -226,6 +226,8 @@ struct ColumnDescription {
     bool checked = false;
     bool time = false;
     double period = 0.0;
+    // The coefficients of a polynomial in the row (a device's calibration).
+    std::vector<double> polynomial;
     const ReadColumn* column = nullptr;
     double factor = 1.0;
 
@@ -233,13 +235,37 @@ struct ColumnDescription {
     {
         if (time)
             return row * period;
+        if (!polynomial.empty()) {
+            double value = 0.0;
+            for (auto coefficient = polynomial.rbegin(); coefficient != polynomial.rend(); ++coefficient)
+                value = value * static_cast<double>(row) + *coefficient;
+            return value;
+        }
         if (column == nullptr || row >= column->values.size())
             return std::nullopt;
         return factor * column->values[row];
     }
 };
 
-bool DescribeColumns(const JsonValue& check, const ReadRun& run, std::vector<ColumnDescription>& described,
+// The numbers of an array member; none when it is no non-empty array of
+// numbers.
+std::optional<std::vector<double>> NumbersMember(const JsonValue& value, const char* key)
+{
+    const JsonValue* member = MemberOf(value, key);
+    if (member == nullptr || !member->IsArray() || member->AsArray().empty())
+        return std::nullopt;
+    std::vector<double> numbers;
+    for (const JsonValue& number : member->AsArray()) {
+        if (!number.IsNumber())
+            return std::nullopt;
+        numbers.push_back(number.AsNumber());
+    }
+    return numbers;
+}
+
+// The columns a check describes; a column of the read needs the kept read
+// (run), the others do not.
+bool DescribeColumns(const JsonValue& check, const ReadRun* run, std::vector<ColumnDescription>& described,
                      std::string& failure)
 {
     const JsonValue* columns = MemberOf(check, "columns");
@@ -257,8 +283,14 @@ bool DescribeColumns(const JsonValue& check, const ReadRun& run, std::vector<Col
         if (const std::optional<double> period = NumberMember(column, "time")) {
             description.time = true;
             description.period = *period;
+        } else if (std::optional<std::vector<double>> coefficients = NumbersMember(column, "polynomial")) {
+            description.polynomial = std::move(*coefficients);
         } else {
-            description.column = KeptColumn(column, run, failure);
+            if (run == nullptr) {
+                failure = "the check names no kept read (\"run\")";
+                return false;
+            }
+            description.column = KeptColumn(column, *run, failure);
             if (description.column == nullptr)
                 return false;
             description.factor = NumberMember(column, "factor").value_or(1.0);
@@ -296,9 +328,10 @@ std::string CompareShownCells(const std::vector<ColumnDescription>& described,
 CheckOutcome CheckShownColumns(const JsonValue& check, const JsonValue& subject, const ReadRuns& runs)
 {
     CheckOutcome outcome;
-    const ReadRun* run = KeptRun(check, runs, outcome.failure);
+    std::string noRun;
+    const ReadRun* run = KeptRun(check, runs, noRun);
     std::vector<ColumnDescription> described;
-    if (run == nullptr || !DescribeColumns(check, *run, described, outcome.failure))
+    if (!DescribeColumns(check, run, described, outcome.failure))
         return outcome;
     const std::optional<double> rows = NumberMember(check, "rows");
     const std::optional<JsonValue> cells = SubjectValue(check, "cells", subject);
@@ -352,23 +385,19 @@ std::vector<std::string> CsvCells(const std::string& line)
     return cells;
 }
 
-CheckOutcome CheckCsvFile(const JsonValue& check, const ReadRuns& runs)
+// The file's header line and, below it, the cells of as many columns as
+// given, by position, one a row; the number of rows, or none with the
+// reason.
+std::optional<std::size_t> ReadCsvColumns(const JsonValue& check, std::string& header,
+                                          std::vector<std::vector<std::string>>& columns, std::string& failure)
 {
-    CheckOutcome outcome;
-    const ReadRun* run = KeptRun(check, runs, outcome.failure);
-    std::vector<ColumnDescription> described;
-    if (run == nullptr || !DescribeColumns(check, *run, described, outcome.failure))
-        return outcome;
     const std::optional<std::string> path = TextMember(check, "file");
     std::ifstream file(path.value_or(std::string()), std::ios::binary);
-    if (!path || !file)
-        return {"cannot read the exported file " + path.value_or("(no \"file\")"), {}};
-    std::string header;
+    if (!path || !file) {
+        failure = "cannot read the exported file " + path.value_or("(no \"file\")");
+        return std::nullopt;
+    }
     std::getline(file, header);
-    static const std::string byteOrderMark = "\xEF\xBB\xBF";
-    if (header.compare(0, byteOrderMark.size(), byteOrderMark) != 0)
-        return {"the exported file does not begin with a byte-order mark", {}};
-    std::vector<std::vector<std::string>> columns(described.size());
     std::size_t rows = 0;
     for (std::string line; std::getline(file, line);) {
         if (line.empty() || line == "\r")
@@ -378,6 +407,25 @@ CheckOutcome CheckCsvFile(const JsonValue& check, const ReadRuns& runs)
             columns[c].push_back(c < cells.size() ? cells[c] : std::string());
         ++rows;
     }
+    return rows;
+}
+
+CheckOutcome CheckCsvFile(const JsonValue& check, const ReadRuns& runs)
+{
+    CheckOutcome outcome;
+    const ReadRun* run = KeptRun(check, runs, outcome.failure);
+    std::vector<ColumnDescription> described;
+    if (run == nullptr || !DescribeColumns(check, run, described, outcome.failure))
+        return outcome;
+    std::string header;
+    std::vector<std::vector<std::string>> columns(described.size());
+    const std::optional<std::size_t> read = ReadCsvColumns(check, header, columns, outcome.failure);
+    if (!read)
+        return outcome;
+    const std::size_t rows = *read;
+    static const std::string byteOrderMark = "\xEF\xBB\xBF";
+    if (header.compare(0, byteOrderMark.size(), byteOrderMark) != 0)
+        return {"the exported file does not begin with a byte-order mark", {}};
     const ColumnDescription* measured = nullptr;
     for (const ColumnDescription& description : described) {
         if (description.column != nullptr)
@@ -390,6 +438,92 @@ CheckOutcome CheckCsvFile(const JsonValue& check, const ReadRuns& runs)
                     std::to_string(measured->column->values.size()),
                 {}};
     outcome.failure = CompareShownCells(described, columns, rows);
+    return outcome;
+}
+
+// The row whose cell in the column reads the greatest number; none when no
+// cell reads one.
+std::optional<std::size_t> GreatestRow(const std::vector<std::string>& cells)
+{
+    std::optional<std::size_t> greatest;
+    double value = -std::numeric_limits<double>::infinity();
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        char* end = nullptr;
+        const double read = std::strtod(cells[row].c_str(), &end);
+        if (end != cells[row].c_str() && read > value) {
+            value = read;
+            greatest = row;
+        }
+    }
+    return greatest;
+}
+
+// Where a column of a file must peak: at a value of the first described
+// column within a distance.
+struct PeakCheck {
+    std::size_t column = 0;
+    double at = 0.0;
+    double within = 0.0;
+};
+
+bool ReadPeakCheck(const JsonValue& member, PeakCheck& peak)
+{
+    const std::optional<double> column = NumberMember(member, "column");
+    const std::optional<double> at = NumberMember(member, "at");
+    const std::optional<double> within = NumberMember(member, "within");
+    // A file of the program's has some columns, not thousands.
+    if (!column || !at || !within || *column < 0 || *column > 1000)
+        return false;
+    peak = {static_cast<std::size_t>(*column), *at, *within};
+    return true;
+}
+
+CheckOutcome CheckSpectrumFile(const JsonValue& check, const ReadRuns& runs)
+{
+    CheckOutcome outcome;
+    std::string noRun;
+    const ReadRun* run = KeptRun(check, runs, noRun);
+    std::vector<ColumnDescription> described;
+    const std::optional<double> pixels = NumberMember(check, "rows");
+    if (!DescribeColumns(check, run, described, outcome.failure))
+        return outcome;
+    if (!pixels || described.empty() || described.front().polynomial.empty())
+        return {"\"spectrumFile\" needs \"rows\" and a first column of a \"polynomial\"", {}};
+    PeakCheck peak;
+    const JsonValue* peakMember = MemberOf(check, "peak");
+    if (peakMember != nullptr && !ReadPeakCheck(*peakMember, peak))
+        return {"a \"peak\" needs \"column\", \"at\" and \"within\"", {}};
+    std::string header;
+    std::vector<std::vector<std::string>> columns(
+        std::max(described.size(), peakMember != nullptr ? peak.column + 1 : 0));
+    const std::optional<std::size_t> rows = ReadCsvColumns(check, header, columns, outcome.failure);
+    if (!rows)
+        return outcome;
+    const std::string heading = CsvCells(header).front();
+    if (const JsonValue* texts = MemberOf(check, "heading"); texts != nullptr && texts->IsArray()) {
+        for (const JsonValue& text : texts->AsArray()) {
+            if (!text.IsString() || heading.find(text.AsString()) == std::string::npos)
+                return {"the first column's heading \"" + heading + "\" does not name " +
+                            (text.IsString() ? "\"" + text.AsString() + "\"" : std::string("a text")),
+                        {}};
+        }
+    }
+    if (*rows != static_cast<std::size_t>(*pixels))
+        return {"the exported file holds " + std::to_string(*rows) + " rows, not " + Text(*pixels), {}};
+    outcome.failure = CompareShownCells(described, columns, *rows);
+    if (!outcome.failure.empty())
+        return outcome;
+    if (peakMember == nullptr)
+        return outcome;
+    const std::optional<std::size_t> row = GreatestRow(columns[peak.column]);
+    if (!row)
+        return {"column " + std::to_string(peak.column) + " holds no number", {}};
+    const double found = *described.front().At(*row);
+    if (std::fabs(found - peak.at) > peak.within)
+        return {"column " + std::to_string(peak.column) + " peaks at " + Text(found) + ", not within " +
+                    Text(peak.within) + " of " + Text(peak.at),
+                {}};
+    outcome.summary = "peak at " + Text(found);
     return outcome;
 }
 
@@ -471,6 +605,8 @@ CheckOutcome RunSessionCheck(const JsonValue& check, const JsonValue& subject, c
         return CheckShownLast(arguments, subject, runs);
     if (kind == "csvFile")
         return CheckCsvFile(arguments, runs);
+    if (kind == "spectrumFile")
+        return CheckSpectrumFile(arguments, runs);
     return {"no check of the kind \"" + kind + "\"", {}};
 }
 

@@ -62,14 +62,24 @@ struct CheckOutcome {
 //                    "rows": n}
 //       the cells (an array of columns, each an array of texts) show the
 //       first n rows of each described column to the digits they show; a
-//       column is {"time": s} (the run's times at period s), {"EUID": e}
-//       or {"EUID": e, "factor": f} (f times that column), or null when
-//       not checked
+//       column is {"time": s} (the run's times at period s), {"polynomial":
+//       [c0, c1, ...]} (c0 + c1·row + c2·row² ..., a device's calibration
+//       of its pixels), {"EUID": e} or {"EUID": e, "factor": f} (f times
+//       that column), or null when not checked; "run" is needed only for
+//       columns of a read
 //   "shownLast": {"run", "EUID", "text": value}
 //       the text shows the column's last value
 //   "csvFile": {"run", "file": path, "columns": [column, ...]}
 //       the file (UTF-8, a byte-order mark, a header line) holds one row
 //       per sample whose cells, by position, show the described columns
+//   "spectrumFile": {"file": path, "rows": n, "heading": [text, ...],
+//                    "columns": [column, ...],
+//                    "peak": {"column": c, "at": x, "within": d}}
+//       the spectra export (a header line, then one row per pixel) holds n
+//       rows whose cells, by position, show the described columns, the
+//       first a "polynomial"; its first heading holds every text; the
+//       greatest number of column c stands on a row whose first described
+//       value lies within d of x (the peak is optional)
 CheckOutcome RunSessionCheck(const JsonValue& check, const JsonValue& subject, const ReadRuns& runs);
 
 // Whether a displayed number shows the value: the text reads as a number

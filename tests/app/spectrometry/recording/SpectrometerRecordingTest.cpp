@@ -3,12 +3,13 @@
 // repository and the parameter manager: what each page does at a start and a
 // stop (its log lines), the calibration gate, the run's identity and
 // settings as run parameters, continued concentration runs with their
-// manual targets, numbers given back, and one recorded absorbance spectrum
-// against the light the simulated device sees.
+// manual targets, numbers given back, recorded spectra against the light
+// the simulated device sees, and their export against its wavelengths.
 #include "app/spectrometry/controller/SpectrometerController.h"
 
 #include "app/spectrometry/requests/SpectrometryAcquisitionRequests.h"
 #include "app/spectrometry/requests/SpectrometryRecordingRequest.h"
+#include "app/spectrometry/support/SpectrometryLibraries.h"
 #include "app/spectrometry/support/SpectrometryRig.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
@@ -17,6 +18,8 @@
 #include "data/repository/IRepository.h"
 #include "data/repository/IRepositoryRunControl.h"
 #include "data/values/FixedIdentifiers.h"
+#include "data/values/SamplingRate.h"
+#include "data/values/UnitIds.h"
 #include "experiment/IExperimentSettings.h"
 #include "experiment/ZExperimentControl.h"
 #include "hardware/api/DroskEventArgs.h"
@@ -270,61 +273,6 @@ TEST_F(SpectrometerRecordingTest, ASolutionRunWithDataGetsItsStandardsTableAndIt
     }
 }
 
-// A recorded run exported from its page: the block starts with the
-// wavelengths the spectra were recorded at, under their heading, beside the
-// page's spectra.
-TEST_F(SpectrometerRecordingTest, AnExportedRunsBlockStartsWithItsWavelengths)
-{
-    m_spectrometers.back()->SetBrightness(std::vector<double>(2048, 40.0));
-    CalibrateBoth();
-    const struct {
-        const char* what;
-        int page;
-        int spectra;
-        int recorded;
-    } pages[] = {{"light page", 0, 1, IntensitySpectrum}, {"solution page", 1, 2, AbsorbanceSpectrum}};
-    for (const auto& page : pages) {
-        m_controller->ChangePageAndTab(page.page, 0);
-        m_controller->SlotRecord(true, true);
-        const unsigned run = m_controller->GetCurrentRunNumber();
-        ASSERT_TRUE(RecordSomeData()) << page.what;
-        m_controller->SlotRecord(false, true);
-        const QString path = m_staging.PathOf(QStringLiteral("export.csv"));
-        ASSERT_TRUE(m_controller->ExportData(path, {static_cast<int>(run)}, QUuid(), 0,
-                                             {"I", "A", "T", "F1", "F2", "C"}, {"Title", "", "", ""},
-                                             {"Wavelength", "Integration", "Scans", "Smoothing", "Slope", "Intercept",
-                                              "Rate", "Bandwidth", "%1 %2"}))
-            << page.what;
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.what;
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        ASSERT_GT(lines.size(), 2049) << page.what;
-        const QList<QByteArray> heading = lines[0].split(',');
-        ASSERT_GT(heading.size(), page.spectra) << page.what;
-        EXPECT_FALSE(heading[0].isEmpty()) << page.what << ": " << lines[0].constData();
-        for (int spectrum = 1; spectrum <= page.spectra; ++spectrum)
-            EXPECT_FALSE(heading[spectrum].isEmpty()) << page.what << ": " << lines[0].constData();
-        // The wavelengths as the run's recorded spectrum holds them.
-        QUuid recorded;
-        ASSERT_TRUE(m_controller->GetMeasurementSourceId(page.recorded, false, recorded));
-        const ZData::IDataInfo* spectrum = SpectrometerController::FindRunDataSet(recorded, 1, static_cast<int>(run));
-        ASSERT_NE(spectrum, nullptr) << page.what;
-        ZData::IDataRead* values =
-            ZData::IRepository::Instance()->GetSourceWithDataSets(recorded)->GetDataRead(spectrum->GetDataSetID());
-        ASSERT_NE(values, nullptr) << page.what;
-        for (const unsigned pixel : {0u, 1u, 2047u}) {
-            ZDataValue wavelength;
-            ASSERT_EQ(values->GetIndependentValue(pixel, wavelength), ZDataResultCode::NoError) << pixel;
-            const QByteArray cell = QByteArray::number(wavelength.ToDouble(), 'f', 3) + ',';
-            EXPECT_TRUE(lines[static_cast<int>(pixel) + 1].startsWith(cell))
-                << page.what << " pixel " << pixel << ": " << lines[static_cast<int>(pixel) + 1].constData();
-        }
-        ZDataValue first;
-        values->GetIndependentValue(0, first);
-        EXPECT_DOUBLE_EQ(first.ToDouble(), 400.0) << page.what;
-    }
-}
-
 TEST_F(SpectrometerRecordingTest, TheRecordedSpectrometerIsTakenAtTheFirstStopAndItsNameReachesThePageExact)
 {
     const QString name = QStringLiteral("lab's \"blue\"\\ one\nsecond\u2028line");
@@ -555,6 +503,83 @@ protected:
 double ShownAbsorbance(double a)
 {
     return -std::log10(std::clamp((std::pow(10.0, -a) - 0.5) * 1.03 + 0.5, 0.001, 1.0));
+}
+
+// A run recorded at either sampling rate and exported from its page: every
+// row starts with the wavelength of its pixel from the device's calibration
+// coefficients, to three decimals, under the wavelength's heading; beside it
+// the page's spectra, the absorbance band peaking at its wavelength. The
+// rate spaces no spectrum.
+TEST_F(SpectrometerLightPathTest, AnExportedRunsRowsStartWithTheDevicesWavelengthsAtEitherRate)
+{
+    // Without noise the band's brightest pixel is its peak's.
+    SimulatedDevices::SimulatedLightPath path;
+    path.bandPeakNm = kBandPeakNm;
+    path.noisePercent = 0.0;
+    m_device->SetLightPath(path);
+    CalibrateBoth();
+    // The device's wavelength of a pixel, from its coefficients.
+    const auto calibrated = [](int pixel) {
+        return SpectrometryTestSupport::kFirstPixelNm + SpectrometryTestSupport::kNmPerPixel * pixel;
+    };
+    const struct {
+        const char* what;
+        int page;
+        int tab;
+        int spectra;
+        int recorded;
+    } pages[] = {{"light page", 0, 3, 1, IntensitySpectrum}, {"solution page", 1, 0, 2, AbsorbanceSpectrum}};
+    for (const double hertz : {2.0, 20.0}) {
+        ExperimentControls::IExperimentSettings& settings =
+            ZExperimentControl::Instance()->GetActiveExperimentSettings();
+        settings.SetActiveSensor(ExperimentUID(), false);
+        settings.SetCommonSamplingRate(SamplingRate(hertz, UnitIds::Hertz));
+        for (const auto& page : pages) {
+            const std::string what = std::string(page.what) + " at " + std::to_string(static_cast<int>(hertz)) + " Hz";
+            ASSERT_GE(Record(page.page, page.tab, 1.0, page.recorded).size(), 2048u) << what;
+            const unsigned run = m_controller->GetCurrentRunNumber();
+            QUuid recorded;
+            ASSERT_TRUE(m_controller->GetMeasurementSourceId(page.recorded, false, recorded));
+            EXPECT_DOUBLE_EQ(ZData::IRepository::Instance()->GetSourceWithDataSets(recorded)->GetSamplePeriod(),
+                             1.0 / hertz)
+                << what;
+
+            const QString file = m_staging.PathOf(QStringLiteral("export.csv"));
+            ASSERT_TRUE(m_controller->ExportData(file, {static_cast<int>(run)}, QUuid(), 0,
+                                                 {"I", "A", "T", "F1", "F2", "C"}, {"Title", "", "", ""},
+                                                 {"Wavelength", "Integration", "Scans", "Smoothing", "Slope",
+                                                  "Intercept", "Rate", "Bandwidth", "%1 %2"}))
+                << what;
+            QFile exported(file);
+            ASSERT_TRUE(exported.open(QIODevice::ReadOnly)) << what;
+            const QList<QByteArray> lines = exported.readAll().split('\n');
+            ASSERT_GT(lines.size(), 2048) << what;
+            const QList<QByteArray> heading = lines[0].split(',');
+            ASSERT_GT(heading.size(), page.spectra) << what;
+            EXPECT_TRUE(heading[0].contains("Wavelength") && heading[0].contains("nm"))
+                << what << ": " << lines[0].constData();
+            for (int spectrum = 1; spectrum <= page.spectra; ++spectrum)
+                EXPECT_FALSE(heading[spectrum].isEmpty()) << what << ": " << lines[0].constData();
+
+            int peakPixel = -1;
+            double peak = -1.0;
+            for (int pixel = 0; pixel < 2048; ++pixel) {
+                const QList<QByteArray> cells = lines[pixel + 1].split(',');
+                ASSERT_GT(cells.size(), page.spectra) << what << " row " << pixel;
+                ASSERT_EQ(cells[0].toStdString(), QByteArray::number(calibrated(pixel), 'f', 3).toStdString())
+                    << what << " row " << pixel;
+                if (const double value = cells[1].toDouble(); value > peak) {
+                    peak = value;
+                    peakPixel = pixel;
+                }
+            }
+            if (page.recorded == AbsorbanceSpectrum) {
+                EXPECT_NEAR(peak, ShownAbsorbance(1.0), 0.05) << what;
+                EXPECT_LE(std::abs(calibrated(peakPixel) - kBandPeakNm), SpectrometryTestSupport::kNmPerPixel)
+                    << what;
+            }
+        }
+    }
 }
 
 // The dark lies under the light: without its subtraction the peak reads

@@ -75,11 +75,14 @@ inline void StopSpectrometryLibraries()
     ZDataRepository::Destroy();
 }
 
-// The calibration every simulated spectrometer of the tests carries: 400 nm
-// and 0.25 nm a pixel.
+// The calibration every simulated spectrometer of the tests carries, the
+// simulated program's: the coefficients of wavelength = c0 + c1 x pixel.
+inline constexpr double kFirstPixelNm = 400.0;
+inline constexpr double kNmPerPixel = 0.25;
+
 inline void CalibrateSpectrometer(SimulatedDevices::SimulatedSpectrometer& device)
 {
-    SimulatedDevices::SpectrometerCalibrations::CalibrateLinearly(device, 400.0, 0.25);
+    SimulatedDevices::SpectrometerCalibrations::CalibrateLinearly(device, kFirstPixelNm, kNmPerPixel);
 }
 
 }  // namespace SpectrometryTestSupport
