@@ -508,6 +508,6 @@ bool ZDataAdapter::LoadFromXml(const QDomElement& element)
 {
     int rank = 0;
     ReadIntAttribute(element, RankAttribute, rank);
-    m_rank = static_cast<quint32>(rank);
+    SetRank(rank);
     return !element.isNull();
 }

@@ -146,10 +146,9 @@ public:
     // it to its own). ----
     virtual void RaiseDataStats(ZData::IDataRead& reader, ZData::ZDataStatsEventArgs& args);
 
-    // "DataAdapterRank". Loading takes the stored rank even while the
-    // adapter is linked: the bundle input loads an element into the adapter
-    // of its type already in the chain, and the workbook's rank holds. Only
-    // later insertions read it; the links stay as they are.
+    // "DataAdapterRank". Loading sets the rank as SetRank does: an adapter
+    // in a chain keeps the rank its place there was checked against, and a
+    // loose one is checked when it joins (a refused rank is never written).
     void SaveToXml(QDomElement& element) const override;
     bool LoadFromXml(const QDomElement& element) override;
 

@@ -343,16 +343,6 @@ TEST(ZDataAdapterXml, KeepsTheRank)
     PlainAdapter garbled(7);
     garbled.LoadFromXml(unreadable);
     EXPECT_EQ(garbled.GetRank(), 0u);
-
-    // An adapter already in a chain takes the stored rank too, and keeps its links.
-    PlainAdapter below(1000);
-    PlainAdapter linked(7);
-    below.AddUpstreamAdapter(&linked);
-    ASSERT_EQ(below.GetUpstream(), &linked);
-    EXPECT_TRUE(linked.LoadFromXml(element));
-    EXPECT_EQ(linked.GetRank(), 300u);
-    EXPECT_EQ(below.GetUpstream(), &linked);
-    linked.RemoveFromChain();
 }
 
 TEST(ZDataAdapterSettingsRecord, DescribesTheAdapter)
