@@ -6,6 +6,7 @@
 #include "data/calculated/ICommonCalculationSource.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/inputs/ZDataInputSources.h"
+#include "data/measurements/single/ISingleValueDataSource.h"
 #include "data/sources/IDataSource.h"
 #include "data/storage/ZReferenceCache.h"
 #include "data/values/DataCodeNames.h"
@@ -387,8 +388,14 @@ bool ZDataInput::HasTimeIndependentVariable() const
 
 bool ZDataInput::GetDataSymbol(ZDataSymbol& symbol) const
 {
-    if (m_dataSet == nullptr)
-        return false;
+    if (m_dataSet == nullptr) {
+        // A constant has no data set: it carries its symbol itself.
+        auto* single = dynamic_cast<ZData::ISingleValueDataSource*>(GetSingleValueSource());
+        if (single == nullptr)
+            return false;
+        symbol = single->GetDataSymbol();
+        return true;
+    }
     const ZDataSymbol* dataSetSymbol = m_dataSet->GetSymbol();
     if (dataSetSymbol == nullptr)
         return false;

@@ -652,6 +652,9 @@ private:
     QUuid RunIdForStart(int runKind, unsigned runNumber) const;
     void RecordRunParameters(const QVector<Drosk::ISensor*>& sensors, const QUuid& runId, unsigned runNumber,
                              const QString& name, int mode);
+    // The sensors the hardware manager has connected now, whose rates a run
+    // records; none without a bound manager.
+    QVector<Drosk::ISensor*> ConnectedHardwareSensors() const;
     void StampRunTime(const QUuid& parameterId, const QDateTime& time);
     void BeginCollection(int runKind, int state, double value, bool option, double limit, int dataMode);
     void StartHarvestRun(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber, const QString& name,

@@ -15,6 +15,7 @@
 #include "data/values/DataSourceTypes.h"
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZDataResultCode.h"
+#include "hardware/api/IDrosk.h"
 #include "hardware/api/ISensorInfo.h"
 
 #include <QtCore/QDebug>
@@ -48,7 +49,7 @@ void ZDataRepository::RegisterRun(const QUuid& runId, unsigned runNumber, const 
         qWarning() << "ZDataRepository::RegisterRun: run number" << runNumber << "belongs to another run";
         return;
     }
-    RecordRunParameters({}, runId, runNumber, name, 1);
+    RecordRunParameters(ConnectedHardwareSensors(), runId, runNumber, name, 1);
 }
 
 unsigned ZDataRepository::GetCurrentTrialNumber() const
@@ -167,6 +168,11 @@ void ZDataRepository::RecordRunParameters(const QVector<Drosk::ISensor*>& sensor
     manager->SetRunParameterValue(runId, RatesParameterID, QVariant(rates), true, false);
 }
 
+QVector<Drosk::ISensor*> ZDataRepository::ConnectedHardwareSensors() const
+{
+    return m_hardware != nullptr ? m_hardware->GetSensors() : QVector<Drosk::ISensor*>();
+}
+
 void ZDataRepository::StampRunTime(const QUuid& parameterId, const QDateTime& time)
 {
     if (ZDataParameterManager* manager = GetDataParameterManager())
@@ -194,7 +200,7 @@ void ZDataRepository::StartRecording(int runKind, unsigned runNumber, const QStr
     m_errorReported = false;
     m_currentRunId = RunIdForStart(runKind, runNumber);
     if (runKind == RunKind)
-        RecordRunParameters({}, m_currentRunId, runNumber, name, mode);
+        RecordRunParameters(ConnectedHardwareSensors(), m_currentRunId, runNumber, name, mode);
     BeginCollection(runKind, mode, value, option, limit, 1);
     const double columnLimit = mode == 1 ? limit : NoLimit;
     const int number = static_cast<int>(runNumber);
@@ -235,7 +241,7 @@ void ZDataRepository::StartManualSampling(int runKind, unsigned runNumber, const
     m_errorReported = false;
     m_currentRunId = RunIdForStart(runKind, runNumber);
     if (runKind == RunKind)
-        RecordRunParameters({}, m_currentRunId, runNumber, name, mode);
+        RecordRunParameters(ConnectedHardwareSensors(), m_currentRunId, runNumber, name, mode);
     BeginCollection(runKind, mode, 0.0, false, NoLimit, 2);
     // The data timer must not keep a client that is destroyed.
     RemoveDataTimerClient(m_replayTimeSync.get());

@@ -115,11 +115,12 @@ void ZDatasheetDatabase::ReadDocument()
         return;
     }
     // A file that does not parse is reported by the loader, with its position,
-    // and left as if it were missing, so the next load tries it again.
-    if (!XmlDocumentLoader::Load(m_document, file.readAll(), file.fileName()))
-        return;
-    m_sensorGroups.Reset(Section(DatasheetNames::SensorGroups));
-    m_interfaceGroups.Reset(Section(DatasheetNames::InterfaceGroups));
+    // and leaves the document empty, so the next load tries it again; the
+    // resources' strings, which come from their own file too, load either way.
+    if (XmlDocumentLoader::Load(m_document, file.readAll(), file.fileName())) {
+        m_sensorGroups.Reset(Section(DatasheetNames::SensorGroups));
+        m_interfaceGroups.Reset(Section(DatasheetNames::InterfaceGroups));
+    }
     m_resources.Reload();
 }
 

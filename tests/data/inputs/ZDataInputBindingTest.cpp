@@ -202,6 +202,15 @@ TEST_F(BindingTest, AConstantIsReadThroughAConstantAdapter)
     EXPECT_EQ(input.GetIndependentVariable(sourceId), 2);
     EXPECT_FALSE(input.HasDataSetSource());
 
+    // Without a data set the input's symbol is the constant's own.
+    ZDataSymbol symbol;
+    symbol.SetShape(4);
+    constant.SetDataSymbol(symbol);
+    ZDataSymbol read;
+    ASSERT_TRUE(input.GetDataSymbol(read));
+    EXPECT_EQ(read.GetShape(), 4);
+    owner.notices.clear();
+
     constant.SetDefaultUnit(0x0101);
     EXPECT_EQ(owner.notices, QStringList{QStringLiteral("UnitChanged")});
 

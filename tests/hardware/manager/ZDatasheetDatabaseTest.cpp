@@ -89,14 +89,18 @@ TEST(DatasheetDatabaseLoading, AMissingFileLeavesItEmptyAndIsLookedForAgain)
     EXPECT_EQ(database.Load(), 16);
 }
 
+// The strings come from a file of their own: they load even when the
+// datasheets do not parse.
 TEST(DatasheetDatabaseLoading, AnUnparsableFileIsReportedWithItsPositionAndTriedAgain)
 {
     TemporaryResourceFolder folder(QStringLiteral("unparsable"));
+    folder.Write(QStringLiteral("Sensors/DatasheetStrings_enu.txt"), "[SensorStrings]\nFixedTag=Fixed Sensor\n");
     ZDatasheetDatabase database;
     LogCapture log;
     EXPECT_EQ(database.Load(), 0);
     EXPECT_TRUE(log.Contains(QStringLiteral("at line 5, column")));
-    EXPECT_FALSE(log.Contains(QStringLiteral("BuildStringMaps")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("BuildStringMaps")));
+    EXPECT_EQ(database.Resources().TranslateSensorString(QStringLiteral("FixedTag")), QStringLiteral("Fixed Sensor"));
     EXPECT_TRUE(database.GetDocumentRoot().isNull());
 
     folder.Write(QStringLiteral("Sensors/datasheets.xml"),

@@ -182,9 +182,11 @@ std::optional<TableViewModel::KeepModeInfo> TableViewModel::GetKeepModeInfo(int 
     const QVector<ZDataToken> targets = KeepTargets();
     info.previewRow = !targets.isEmpty() && targets.front().GetRow() >= 0 ? static_cast<unsigned>(targets.front().GetRow())
                                                                           : info.kept;
-    // The window holds rows first .. first + count - 1.
+    // The window holds rows first .. first + count - 1; the preview row just
+    // after it shows too, so that a window of the kept rows shows where the
+    // next sample goes.
     info.previewInWindow = first >= 0 && static_cast<unsigned>(first) <= info.previewRow &&
-                           info.previewRow < static_cast<unsigned>(first) + static_cast<unsigned>(count);
+                           info.previewRow <= static_cast<unsigned>(first) + static_cast<unsigned>(count);
     return info;
 }
 

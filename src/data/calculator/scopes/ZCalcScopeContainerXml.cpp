@@ -2,8 +2,8 @@
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
-#include <algorithm>
 #include <cstddef>
+#include <map>
 #include <vector>
 
 #include "core/support/XmlAttributes.h"
@@ -24,27 +24,38 @@ const QString kRulesVersion = QStringLiteral("RulesVersion");
 const QString kExpression = QStringLiteral("Expression");
 const QString kIndex = QStringLiteral("Index");
 
-// Gaps between indices become placeholder rows, and the rows the element
-// holds pay for them, one placeholder each at most: the highest index kept is
-// below twice the number of distinct indices kept. The highest are dropped
-// until that holds, so that the save, which writes the kept rows only, reads
-// back with the same rows (elements without an index, repeated indices and
-// dropped rows cannot pay for a gap that the next open would not allow).
-qint64 LoadableIndexLimit(const QDomElement& element)
+// Gaps between indices become placeholder rows, which nothing stored fills:
+// a scope makes at most this many, so that one formula at a huge index
+// cannot make placeholders by the billion. A gap past what is left of them
+// closes up, and the formulas after it move up by as many rows: every stored
+// formula is kept, in its order, and the next save writes the rows as they
+// loaded.
+constexpr int kPlaceholderBudget = 1024;
+
+// The row each stored index loads at; repeated indices share their row.
+std::map<int, int> RowsOfStoredIndices(const QDomElement& element)
 {
-    std::vector<int> indices;
+    std::map<int, int> rows;
     for (QDomElement child = element.firstChildElement(kExpression); !child.isNull();
          child = child.nextSiblingElement(kExpression)) {
         int index = -1;
         ReadIntAttribute(child, kIndex, index);
         if (index >= 0)
-            indices.push_back(index);
+            rows.emplace(index, index);
     }
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    while (!indices.empty() && indices.back() >= 2 * static_cast<qint64>(indices.size()))
-        indices.pop_back();
-    return 2 * static_cast<qint64>(indices.size());
+    int next = 0;
+    int placeholdersLeft = kPlaceholderBudget;
+    for (auto& [index, row] : rows) {
+        const int gap = index - next;
+        if (gap <= placeholdersLeft) {
+            placeholdersLeft -= gap;
+            row = index;
+        } else {
+            row = next;
+        }
+        next = row + 1;
+    }
+    return rows;
 }
 
 }  // namespace
@@ -77,22 +88,21 @@ bool ZCalcScopeContainer::LoadFromXml(const QDomElement& element, const Function
     if (localizer)
         context.SetFunctionLocalizer(localizer);
 
-    // The count the file claims does not bound the rows, or one row at a huge
-    // index would make placeholders by the billion.
-    const qint64 limit = LoadableIndexLimit(element);
+    // The count the file claims does not bound the rows: the formulas do.
+    const std::map<int, int> rows = RowsOfStoredIndices(element);
     for (QDomElement child = element.firstChildElement(kExpression); !child.isNull();
          child = child.nextSiblingElement(kExpression)) {
-        int index = -1;
-        ReadIntAttribute(child, kIndex, index);
-        if (index < 0)
+        int storedIndex = -1;
+        ReadIntAttribute(child, kIndex, storedIndex);
+        if (storedIndex < 0)
             continue;
-        if (index >= limit) {
+        const int index = rows.at(storedIndex);
+        if (index != storedIndex) {
             qWarning().noquote() << QStringLiteral("ZCalcScopeContainer::LoadFromXml: the formula with index %1 "
-                                                   "is skipped, scope %2 has only %3 rows")
+                                                   "loads at row %2 of scope %3, past the placeholders of its gap")
+                                        .arg(storedIndex)
                                         .arg(index)
-                                        .arg(m_scope)
-                                        .arg(limit);
-            continue;
+                                        .arg(m_scope);
         }
         auto* row = new ZCalcScopedExpression(this, nullptr);
         if (!row->LoadFromXml(child, context)) {

@@ -209,7 +209,11 @@ bool NotifyCalculationChanged(const QUuid& euid)
 bool ChangeInputKind(const QUuid& euid, const QUuid& inputEuid, const QString& name, bool flag, bool keepName)
 {
     ZData::IDataSource* source = GetSource(euid);
-    if (!source || source->GetDataSourceType() != static_cast<int>(ZDataSourceType::ImmediateCalculation))
+    if (!source)
+        return false;
+    const int type = source->GetDataSourceType();
+    if (type != ZDataSourceType::ImmediateCalculation && type != ZDataSourceType::Calculation &&
+        type != ZDataSourceType::ModelRange)
         return false;
     ZData::ICommonCalculationSource* computed = CalculationFaceOf(source);
     if (!computed)

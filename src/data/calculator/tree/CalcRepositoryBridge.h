@@ -59,9 +59,10 @@ ZData::IDataSource* AttachExpression(const QUuid& euid, ZCalculationSupport::ICa
                                      bool restart);
 // For a computed column: its NotifyCalculationChanged; true when sent.
 bool NotifyCalculationChanged(const QUuid& euid);
-// Immediate calculations (type 101) only so far: the formula moves to the
-// input column, which takes the name unless keepName is set or the name is
-// empty. False for other kinds.
+// A formula leaves a calculated column, an immediate calculation or a model
+// range (types 1007, 101, 1005) for the input column: the old column lets go
+// of it, and the input column takes the name unless keepName is set or the
+// name is null. False for other kinds, which are left alone.
 bool ChangeInputKind(const QUuid& euid, const QUuid& inputEuid, const QString& name, bool flag, bool keepName);
 bool RenameSource(const QUuid& euid, const QString& name);
 // Copies the quantity (generic type and unit) of the EUID's column to the

@@ -297,7 +297,12 @@ private:
     // D too.
     FollowingSets SetsFollowing(const ZDataAssociation& association, const ZDataSet& dataSet) const;
     void HandleDataChange(ZDataSet& set, ZDataSet& associated, const ZData::ZDataChangedEventArgs& args);
-    void StartRecordingInto(const QUuid& id, int groupType, int groupNumber, bool collecting);
+    // The run becomes the recording data set, marked recording when it
+    // collects and with its timer flag otherwise. The live data set is marked
+    // recording, or, for a start that waited for deferred events, takes the
+    // run's mark.
+    void StartRecordingInto(const QUuid& id, int groupType, int groupNumber, bool collecting,
+                            bool liveTakesRunMark);
     void RestoreAndFill(const QUuid& id, int groupType, int groupNumber, bool undelete);
     void SetMonitorRunMode(int mode) const;
     int IndexOfAssociation(const ZDataToken& token) const;

@@ -186,10 +186,11 @@ void ZIndependentMeasurement::SetRecordingState(const QUuid& dataSetId, int data
                                             dataSetId, dataGroupType, dataGroupNumber, false, collecting));
         return;
     }
-    StartRecordingInto(dataSetId, dataGroupType, dataGroupNumber, collecting);
+    StartRecordingInto(dataSetId, dataGroupType, dataGroupNumber, collecting, false);
 }
 
-void ZIndependentMeasurement::StartRecordingInto(const QUuid& id, int groupType, int groupNumber, bool collecting)
+void ZIndependentMeasurement::StartRecordingInto(const QUuid& id, int groupType, int groupNumber, bool collecting,
+                                                 bool liveTakesRunMark)
 {
     if (m_associations.empty())
         return;
@@ -206,8 +207,11 @@ void ZIndependentMeasurement::StartRecordingInto(const QUuid& id, int groupType,
     if (ZDataSet* recording = GetRecordingDataSet())
         mark(*recording);
     if (ZDataSet* live = GetLiveDataSet()) {
-        mark(*live);
-        if (m_master == nullptr && GetRecordingDataSet() != nullptr)
+        if (liveTakesRunMark)
+            mark(*live);
+        else
+            live->SetLive(true);
+        if (m_master == nullptr && (!liveTakesRunMark || GetRecordingDataSet() != nullptr))
             SetMonitorRunMode(GetRecordingState());
     }
 }
@@ -324,5 +328,5 @@ void ZIndependentMeasurement::OnOtherPendingEvent(PendingEvent& pending)
     if (pending.kind == UndeleteAndFillEvent)
         RestoreAndFill(action.dataSetId, action.dataGroupType, action.dataGroupNumber, action.undelete);
     else if (pending.kind == RecordingStartEvent)
-        StartRecordingInto(action.dataSetId, action.dataGroupType, action.dataGroupNumber, action.collecting);
+        StartRecordingInto(action.dataSetId, action.dataGroupType, action.dataGroupNumber, action.collecting, true);
 }

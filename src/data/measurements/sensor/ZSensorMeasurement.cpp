@@ -18,6 +18,7 @@
 
 namespace {
 constexpr int MetricUnits = 0;
+constexpr int UsCustomaryUnits = 1;
 constexpr int NoUnitPreference = -1;
 constexpr int ErrorSensorType = 21000;
 constexpr double UnboundResolution = 1e-8;
@@ -93,7 +94,9 @@ void ZSensorMeasurement::TakeUnitsFromHardware(Drosk::IMeasurement& measurement)
     if (baseUnit == 0)
         SetShowUnits(false);
     int defaultUnit = measurement.GetDefaultUnit();
-    if (preference != NoUnitPreference && measurement.GetSensor() != nullptr) {
+    // Only the two unit systems the units database knows pick a default; any
+    // other preference keeps the measurement's own.
+    if ((preference == MetricUnits || preference == UsCustomaryUnits) && measurement.GetSensor() != nullptr) {
         const int sensorType = measurement.GetSensor()->GetId();
         defaultUnit = preference == MetricUnits
                           ? ZUnitsDatabase::LookupDefaultUnit(sensorType, measurement.GetId(), defaultUnit)

@@ -9,6 +9,7 @@
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/TwoInputTimer.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QtEndian>
@@ -57,9 +58,6 @@ constexpr int OneSampleBytes = 16;
 // voltage sensor the input it is for.
 constexpr quint8 SpiGainCommand = 9;
 constexpr int TwoInputGainSensor = 243;
-// The state sensor samples at the pace of the digital adapter's sensor on
-// its first input.
-constexpr int PacedStateSensor = 1129;
 // The counter and the companion that samples at the counter's period.
 constexpr int PairingCounterSensor = 2079;
 constexpr int CounterCompanionSensor = 2086;
@@ -94,23 +92,6 @@ bool TakesMicrosecondTriggeredPeriods(int type)
     case 1051:
     case 1052:
     case 1077:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool PacesStateSensor(int sensorId)
-{
-    switch (sensorId) {
-    case 1130:
-    case 21130:
-    case 23012:
-    case 2048:
-    case 1131:
-    case 21131:
-    case 23013:
-    case 2047:
         return true;
     default:
         return false;
@@ -174,8 +155,7 @@ bool BLEInterface::ConfigureChannel(int channel)
     m_anySensorActive = true;
     const int size = sensor->GetSampleSize();
     double period = sensor->GetSampleRate(true);
-    if (sensor->GetId() == PacedStateSensor)
-        period = PeriodOfPacingSensor(*sensor, period);
+    period = PeriodOfPacingSensor(*sensor, period);
     if (sensor->GetZeroOnStart()) {
         if (GetType() == BusAdapter && sensor->HasMode65() && !SendSpiRateCommand(channel, ZeroOnStartRateArgument))
             return false;
@@ -213,9 +193,8 @@ bool BLEInterface::ConfigureChannel(int channel)
 
 double BLEInterface::PeriodOfPacingSensor(const QuarvoSensor& sensor, double period) const
 {
-    IDigitalHub* hub = DigitalHubOfHost(Host());
-    QuarvoSensor* pacing = hub ? hub->GetSensorOnInput(&sensor, 0) : nullptr;
-    if (!pacing || !PacesStateSensor(pacing->GetId()))
+    QuarvoSensor* pacing = PeriodGivingSensorOfTimer(Host(), sensor);
+    if (!pacing)
         return period;
     if (pacing->GetZeroOnStart())
         pacing->Zero();

@@ -17,6 +17,7 @@
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/sensors/interfaces/IInterfaceHost.h"
 #include "hardware/wired/IDigitalHub.h"
+#include "hardware/wired/TwoInputTimer.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "hardware/wired/sensorbus/QuadrinSamplingRules.h"
 #include "hardware/wired/sensorbus/logger/TrevaxoLoggedDataRetrieval.h"
@@ -122,16 +123,6 @@ bool IsKeepAliveType(int type)
 bool IsSingleByteProbeSensor(int id)
 {
     return id == 2008 || id == 2009 || id == 2010 || id == 2011;
-}
-
-// The sensors on a two-input timer's first input whose period the timer
-// samples at.
-bool IsPeriodGivingTimedSensor(int id)
-{
-    switch (id) {
-    case 1130: case 21130: case 23012: case 2048: case 1131: case 21131: case 23013: case 2047: return true;
-    default: return false;
-    }
 }
 
 bool IsDigitalAdapterSensor(int id)
@@ -307,15 +298,6 @@ IDigitalHub* QuadrinInterface::DigitalAdapter() const
     return DigitalHubOfHost(Host());
 }
 
-QuarvoSensor* QuadrinInterface::TimedSensorOfTwoInputTimer(const QuarvoSensor& timer) const
-{
-    if (timer.GetId() != 1129)
-        return nullptr;
-    const IDigitalHub* adapter = DigitalAdapter();
-    QuarvoSensor* timed = adapter ? adapter->GetSensorOnInput(&timer, 0) : nullptr;
-    return timed && IsPeriodGivingTimedSensor(timed->GetId()) ? timed : nullptr;
-}
-
 void QuadrinInterface::DecodeTimerSamples(const QuarvoSensor& timer, const std::uint8_t* bytes, int length)
 {
     if (IDigitalHub* adapter = DigitalAdapter())
@@ -326,7 +308,7 @@ bool QuadrinInterface::PrepareChannel(int n, QuarvoSensor& sensor)
 {
     sensor.ResetForStart();
     const int size = sensor.GetSampleSize();
-    QuarvoSensor* timed = TimedSensorOfTwoInputTimer(sensor);
+    QuarvoSensor* timed = PeriodGivingSensorOfTimer(Host(), sensor);
     const double period = timed ? timed->GetSampleRate(true) : sensor.GetSampleRate(true);
     if (timed && timed->GetZeroOnStart())
         timed->Zero();

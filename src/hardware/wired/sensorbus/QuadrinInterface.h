@@ -117,9 +117,6 @@ private:
     bool PrepareChannel(int channelIndex, QuarvoSensor& sensor);
     // The digital adapter, made on first use; null without a manager.
     IDigitalHub* DigitalAdapter() const;
-    // The sensor on the first digital input of a 1129 that sets its period;
-    // null for any other sensor.
-    QuarvoSensor* TimedSensorOfTwoInputTimer(const QuarvoSensor& timer) const;
     void DecodeTimerSamples(const QuarvoSensor& timer, const std::uint8_t* bytes, int length);
     QuarvoTriggerState* TriggerState() const;
     // Arms the sensor's hardware trigger from the frame mode, or disarms it.

@@ -5,6 +5,7 @@
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/wired/CustomTimerPresence.h"
+#include "hardware/wired/TwoInputTimer.h"
 #include "hardware/wired/universal/Nx630Parameters.h"
 #include "hardware/wired/universal/Nx630ScanTiming.h"
 #include "hardware/wired/universal/Nx630Trigger.h"
@@ -281,8 +282,15 @@ void Nx630Interface::PreparePorts()
         QuarvoSensor* sensor = SensorOn(port);
         if (!sensor || !IsChannelPresent(GetChannel(port)))
             continue;
-        const double period = sensor->GetSampleRate(true);
-        SetSensorPeriod(port, period, sensor);
+        const QuarvoSensor* timed = PeriodGivingSensorOfTimer(Host(), *sensor);
+        const double period = timed ? timed->GetSampleRate(true) : sensor->GetSampleRate(true);
+        if (timed) {
+            // The timer follows its sensor's every sample: no decimation.
+            m_driver->SetPeriod(port, period);
+            sensor->SetDecimation(0);
+        } else {
+            SetSensorPeriod(port, period, sensor);
+        }
         m_driver->SetParameter(port, Nx630Parameter::SampleSize, std::uint32_t(sensor->GetSampleSize()));
         m_driver->SetParameter(port, Nx630Parameter::ResetCommand, sensor->SendsResetCommand() ? 1 : 0);
         m_driver->SetParameter(port, Nx630Parameter::TimeOffset, WholeMicroseconds(sensor->GetTimeOffset()));

@@ -264,6 +264,11 @@ TEST_F(TableKeepModeTest, ThePreviewFollowsTheKeptRowsAtTheKeepTarget)
     EXPECT_EQ(Texts(next)[3].substr(0, 1), "3");
     EXPECT_EQ(Member(Info(next), "colorArray").AsArray().size(), 1u);
     EXPECT_NE(Member(Info(next), "colorArray").AsArray().front(), JsonValue(std::string()));
+    // A window of just the kept rows shows the preview row after them too.
+    const JsonValue keptRows = KeepRead(0, 3);
+    ASSERT_EQ(Texts(keptRows).size(), 4u);
+    EXPECT_EQ(Texts(keptRows)[3].substr(0, 1), "3");
+    EXPECT_EQ(Member(Info(keptRows), "PreviewDataIndex"), JsonValue(3));
 
     // A target further down leaves the rows between empty.
     KeepTargetAt(6);

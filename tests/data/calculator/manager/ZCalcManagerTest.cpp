@@ -17,6 +17,7 @@
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/calculator/tree/ASTNode.h"
+#include "data/calculator/tree/CalcRepositoryBridge.h"
 #include "data/calculator/tree/CalcScopeSet.h"
 #include "data/calculator/tree/ZCalcChecker.h"
 #include "data/values/ZDataToken.h"
@@ -478,14 +479,43 @@ public:
         m_expression = expression;
     }
     ZCalculationSupport::ICalculationExpression* GetExpression() const override { return m_expression; }
-    void NotifyInputTypeChanging(const QUuid&, bool) override {}
+    void NotifyInputTypeChanging(const QUuid& input, bool) override { m_changingTo = input; }
     void NotifyCalculationChanged() override {}
     void SetCalculationFlag(bool) override {}
     bool GetCalculationFlag() const override { return false; }
 
+    QUuid ChangingTo() const { return m_changingTo; }
+
 private:
     ZCalculationSupport::ICalculationExpression* m_expression;
+    QUuid m_changingTo;
 };
+
+// A formula moved to another column leaves the computed column it was on,
+// and the new column takes its name: for the three kinds that carry a
+// formula of their own, and for no other.
+TEST_F(CalcManagerTest, AFormulaMovedOffAComputedColumnLeavesItAndNamesTheNewColumn)
+{
+    ZCalcScopedExpression formula(manager->GetScopeContainer(1), nullptr);
+    const struct {
+        int type;
+        bool handsOver;
+    } cases[] = {{101, true}, {1005, true}, {1007, true}, {1016, false}, {1017, false}};
+    for (const auto& c : cases) {
+        auto* old = new FormulaColumn(c.type, &formula);
+        repository->RegisterNewMeasurement(QString::number(c.type), old);
+        auto* input = new TestSupport::TestColumn(1001);
+        repository->RegisterNewMeasurement(QStringLiteral("before"), input);
+
+        EXPECT_EQ(ZCalcParserLib::ChangeInputKind(old->GetEUID(), input->GetEUID(), QStringLiteral("moved"), true,
+                                                  false),
+                  c.handsOver)
+            << c.type;
+        EXPECT_EQ(old->GetExpression(), c.handsOver ? nullptr : &formula) << c.type;
+        EXPECT_EQ(old->ChangingTo(), c.handsOver ? input->GetEUID() : QUuid()) << c.type;
+        EXPECT_EQ(input->GetLongName(), c.handsOver ? QStringLiteral("moved") : QStringLiteral("before")) << c.type;
+    }
+}
 
 TEST_F(CalcManagerTest, GetSourceExpressionAnswersForTheComputedColumnTypes)
 {

@@ -8,6 +8,7 @@
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
+#include <algorithm>
 #include <utility>
 
 #include "data/calculator/expressions/ICalculationExpression.h"
@@ -159,29 +160,51 @@ TEST_F(ContainerXmlTest, FormulasResolveInDependencyOrderWhateverTheirRowOrder)
     }
 }
 
-TEST_F(ContainerXmlTest, AnIndexPastTheRoomOfTheElementsRowsIsSkippedAndLogged)
+// Every stored formula loads, however sparse its indices; only the
+// placeholders a gap makes are bounded, and a gap past them closes up.
+TEST_F(ContainerXmlTest, EveryStoredFormulaLoadsAndSavesAgainWhateverItsIndex)
 {
-    TestSupport::LogCapture log;
-    ASSERT_TRUE(LoadRows(QStringLiteral("Count=\"2\""), {{0, QStringLiteral("a = 1")},
-                                                        {2000000000, QStringLiteral("b = 2")},
-                                                        {1, QStringLiteral("c = 3")}}));
-    EXPECT_EQ(Workbook().GetRowCount(), 2);
-    EXPECT_EQ(TextOf(1), QStringLiteral("c = 3"));
-    EXPECT_TRUE(log.Contains(QStringLiteral("ZCalcScopeContainer::LoadFromXml: the formula with index 2000000000")));
+    const struct {
+        QString attributes;
+        QList<std::pair<int, QString>> stored;
+        QList<int> loadedRows;  // the row of each stored formula, in order
+        bool moved;
+    } cases[] = {
+        {QStringLiteral("Count=\"5\""), {{0, QStringLiteral("a = 1")}, {4, QStringLiteral("b = 2")}}, {0, 4}, false},
+        {QString(), {{2, QStringLiteral("a = 1")}}, {2}, false},
+        {QString(), {{0, QStringLiteral("a = 1")}, {2, QStringLiteral("b = 2")}, {1, QStringLiteral("c = 3")}},
+         {0, 2, 1}, false},
+        {QStringLiteral("Count=\"2\""),
+         {{0, QStringLiteral("a = 1")}, {2000000000, QStringLiteral("b = 2")}, {1, QStringLiteral("c = 3")}},
+         {0, 2, 1}, true},
+        {QStringLiteral("Count=\"2147483647\""),
+         {{0, QStringLiteral("a = 1")}, {2147483646, QStringLiteral("b = 2")}}, {0, 1}, true},
+        // A gap within the placeholders stays while a later one past them closes.
+        {QString(), {{1000, QStringLiteral("a = 1")}, {5000, QStringLiteral("b = 2")}}, {1000, 1001}, true},
+    };
+    for (const auto& c : cases) {
+        Workbook().Clear(true);
+        TestSupport::LogCapture log;
+        ASSERT_TRUE(LoadRows(c.attributes, c.stored));
+        QList<int> indices;
+        for (int i = 0; i < c.stored.size(); ++i) {
+            EXPECT_EQ(TextOf(c.loadedRows[i]), c.stored[i].second) << c.stored[i].first;
+            indices.append(c.loadedRows[i]);
+        }
+        std::sort(indices.begin(), indices.end());
+        EXPECT_EQ(Workbook().GetRowCount(), indices.back() + 1);
+        EXPECT_EQ(log.Contains(QStringLiteral("ZCalcScopeContainer::LoadFromXml: the formula with index")), c.moved);
 
-    Workbook().Clear(true);
-    ASSERT_TRUE(LoadRows(QString(), {{0, QStringLiteral("a = 1")}, {2, QStringLiteral("b = 2")},
-                                     {1, QStringLiteral("c = 3")}}))
-        << "without a count the number of rows bounds the index";
-    EXPECT_EQ(Workbook().GetRowCount(), 3);
-
-    // The count is the file's claim: it makes no room for placeholders, which
-    // would leave two billion rows behind.
-    Workbook().Clear(true);
-    ASSERT_TRUE(LoadRows(QStringLiteral("Count=\"2147483647\""),
-                         {{0, QStringLiteral("a = 1")}, {2147483646, QStringLiteral("b = 2")}}));
-    EXPECT_EQ(Workbook().GetRowCount(), 1);
-    EXPECT_EQ(TextOf(0), QStringLiteral("a = 1")) << "the valid row stays";
+        // The save writes every formula, and reads back as it loaded.
+        QDomDocument document;
+        const QDomElement saved = SaveWorkbook(document);
+        EXPECT_EQ(IndicesOf(saved), indices);
+        const QString text = CanonicalText(saved);
+        Workbook().Clear(true);
+        ASSERT_TRUE(Workbook().LoadFromXml(saved));
+        QDomDocument again;
+        EXPECT_EQ(CanonicalText(SaveWorkbook(again)), text);
+    }
 }
 
 TEST_F(ContainerXmlTest, ALoadedFormulaThatFailsItsCheckHasNoEvaluator)

@@ -292,6 +292,9 @@ TEST_F(IndependentMeasurementTest, TheTimerFlagIsRaisedWhileASetIsRebuiltAndForA
     ASSERT_EQ(time->GetRecordingDataSet(), own);
     EXPECT_TRUE(own->IsMonitoring()) << "a run that does not collect follows a clock";
     EXPECT_FALSE(own->IsLive());
+    ZDataSet* live = time->GetLiveDataSet();
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->IsLive()) << "the live data set records whatever the run does";
     time->StopRecordingAt(0.0);
 }
 

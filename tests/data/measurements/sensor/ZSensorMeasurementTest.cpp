@@ -94,7 +94,9 @@ TEST_F(SensorBinding, TheUsPreferenceTakesTheUsDefaultOfTheSensorsMeasurement)
         int preference;
         int expected;
     };
-    for (const Case& c : {Case{1, Fahrenheit}, Case{0, Celsius}, Case{-1, Celsius}}) {
+    // A preference that names neither system keeps the measurement's own.
+    for (const Case& c : {Case{1, Fahrenheit}, Case{0, Celsius}, Case{-1, Celsius}, Case{2, Celsius},
+                          Case{-7, Celsius}}) {
         ZSensorMeasurement fresh(QUuid::createUuid());
         repository.unitSystem = c.preference;
         ASSERT_TRUE(fresh.AttachHardwareMeasurement(&hardware));

@@ -4,6 +4,7 @@
 #include "hardware/sensors/QuarvoOutput.h"
 #include "hardware/sensors/QuarvoTriggerState.h"
 #include "hardware/wired/sensorbus/digital/DigitalAdapterRig.h"
+#include "hardware/wired/sensorbus/digital/QuadrinDigitalInterface.h"
 #include "hardware/wired/sensorbus/digital/RecordedCustomTimer.h"
 #include "hardware/wired/universal/Nx630InterfaceRig.h"
 #include "hardware/wired/universal/Nx630Parameters.h"
@@ -630,6 +631,30 @@ TEST(Nx630Interface, ATimersPortDataGoesToTheDigitalAdapter)
     EXPECT_EQ(service.transitions[0].channel, digital.GetChannelList()[0]);
     EXPECT_EQ(timer->GetSampleIndex(), 0) << "the timer's own decoder never sees the bytes";
     EXPECT_TRUE(rig.interface->StopSampling());
+    rig.manager->adapter->hub = nullptr;
+}
+
+// A two-input timer on a smart-sensor port samples at the period of the
+// paired sensor on its first input, not at its own, and undecimated.
+TEST(Nx630Interface, ATwoInputTimerSamplesAtThePeriodOfThePairedSensorOnItsFirstInput)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuadrinDigitalInterface digital(InterfaceEnvironment{rig.manager.get(), &rig.database});
+    rig.manager->GetDigitalAdapter(true);
+    rig.manager->adapter->hub = &digital;
+    QuarvoSensor* timer = rig.AddSensor(1, 1129);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(timer->SetSampleRate(0.1), 0);
+    ASSERT_TRUE(digital.AddDigitalSensor(timer, 1));
+    QuarvoSensor* gate = digital.AddSensorToChannel(digital.GetChannelOfSensorInput(timer, 0), 1130, false);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_EQ(gate->SetSampleRate(0.05), 0);
+    ASSERT_NE(timer->GetSampleRate(true), 0.05);
+
+    ASSERT_TRUE(rig.interface->PrepareSampling());
+    EXPECT_EQ(rig.device.Parameter(1, Nx630Parameter::PeriodNs), 50000000u);
+
     rig.manager->adapter->hub = nullptr;
 }
 
