@@ -10,6 +10,7 @@
 #include "app/engine/handler/HandlerParams.h"
 #include "app/viewmodels/experiment/ExperimentViewModelFixture.h"
 #include "app/support/PageScriptDecoder.h"
+#include "app/support/SavedWorkbook.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "data/datasets/IDataRead.h"
 #include "data/measurements/clocks/IDataTimer.h"
@@ -29,6 +30,7 @@
 #include "support/ShippedResources.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -512,6 +514,46 @@ TEST_F(DelayedStartTest, AStartTimeInMillisecondsWaitsAsManySeconds)
     const std::vector<double> times = SampleTimes(run);
     EXPECT_EQ(times.size(), 10u);
     ExpectEveryTenthOfASecondFromZero(times);
+}
+
+// A start after 1.5 s kept in a workbook waits as long after an open. This
+// program writes the start's offset in seconds, as its threshold; older
+// workbooks hold it in the unit it was typed in (1500 for 1500 ms), which
+// read as seconds would start at once. The recording is started as the
+// recorders that keep the workbook's settings start it, without the page's
+// options.
+TEST_F(DelayedStartTest, ASavedStartTimeWaitsAsLongAfterAnOpenInWhicheverUnitItsOffsetWasWritten)
+{
+    ASSERT_EQ(Ask("ApplicationService", "createStagingArea", R"({"clearExistingStaging":true})"), JsonValue(true));
+    Function(R"("Function":9,"SampleRate":10,"UnitType":7936)");
+    Function(R"("Function":7,"ConditionValueThreshold":1.5,"ConditionAction":0)");
+    const std::string saved = m_installation.filePath(QStringLiteral("delayed.vrlab")).toStdString();
+    ASSERT_EQ(Ask("ApplicationService", "save", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
+    const QString main = AppTestSupport::MainDocumentOf(saved);
+    const QRegularExpression offset(QStringLiteral(R"((<StartCondition [^>]*\bOffset=")([^"]*)("))"));
+    ASSERT_EQ(offset.match(main).captured(2), QStringLiteral("1.5"));
+
+    // Seconds, milliseconds and minutes.
+    for (const char* written : {"1.5", "1500", "0.025"}) {
+        SCOPED_TRACE(written);
+        QString text = main;
+        text.replace(offset, QStringLiteral("\\1") + QLatin1String(written) + QStringLiteral("\\3"));
+        const std::string workbook = m_installation.filePath(QStringLiteral("written.vrlab")).toStdString();
+        ASSERT_TRUE(AppTestSupport::WriteWorkbook(workbook, text));
+        ASSERT_EQ(Ask("ApplicationService", "resetSubsystems", "{}"), JsonValue(true));
+        ASSERT_EQ(Ask("ApplicationService", "open", R"({"sourceFilePath":")" + workbook + "\"}"), JsonValue(true));
+
+        ZNumberedObjectID run;
+        OnEngine([&] { ASSERT_TRUE(ZExperimentControl::Instance()->StartRecording(run)); });
+        const std::vector<Poll> polls = PollFor(2.5);
+        ExpectWaitingUntil(polls, 1.5);
+        for (const Poll& poll : polls)
+            EXPECT_NEAR(poll.time, TimeAt(poll.now, 1.5), 1e-9) << poll.now;
+        OnEngine([] { ZExperimentControl::Instance()->Stop(); });
+        const std::vector<double> times = SampleTimes(run.GetNumber());
+        EXPECT_EQ(times.size(), 10u);
+        ExpectEveryTenthOfASecondFromZero(times);
+    }
 }
 
 TEST_F(ExperimentControlViewModelTest, StopRecordingEndsARecordingTheViewModelStartedAndForgetsItsRun)
