@@ -7,8 +7,10 @@
 
 #include <QtCore/QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
