@@ -29,6 +29,9 @@ enum ExperimentControlResult : int {
     TriggerDoesNotExist = 20,
 };
 
+// The hardware error code of data that could not be kept: the device's
+// buffer overflowed, or a recording's storage could not grow.
+constexpr int DataOverflowHardwareError = 3;
 // The hardware error code of a start that cannot sample.
 constexpr int FailedToStartSamplingHardwareError = 5;
 

@@ -37,6 +37,8 @@ class IDataReplayControl;
 class ZDataReplayTimeUpdatedEventArgs;
 class ZDataReplayVolumeChangedEventArgs;
 class ZDataParameterValueChangedEventArgs;
+class IRepository;
+class RepositoryErrorEventArgs;
 }  // namespace ZData
 
 class QThread;
@@ -317,12 +319,18 @@ private:
     void OnVideoConnectionRestored(Drosk::IDrosk& sender, Drosk::VideoSensorConnectionEventArgs& args);
     void OnVideoConnectionLost(Drosk::IDrosk& sender, Drosk::VideoSensorConnectionEventArgs& args);
     void OnRunParameterChanged(ZData::IDataParameterControl& sender, ZData::ZDataParameterValueChangedEventArgs& args);
+    // A column could not grow to hold its samples: a recording stops with
+    // the data-overflow error rather than go on storing nothing.
+    void OnRepositoryError(ZData::IRepository& sender, ZData::RepositoryErrorEventArgs& args);
+    // ErrorOccurred with the HardwareError result, the code and the text.
+    void RaiseHardwareErrorOccurred(int hardwareErrorCode, const QString& message);
     // The set operation for every settings set with an id other than 0.
     void ForEachNumberedSettings(const std::function<void(ZExperimentSettings&)>& operation);
     // Keeps a departed sensor's record (the first one stays unless replace).
     void KeepSensorRecord(const QUuid& sensor, bool replace);
     void ConsumeSensorRecord(const QUuid& sensor);
     void SetParameterSubscribed(bool subscribe);
+    void SetRepositorySubscribed(bool subscribe);
     static QVector<Drosk::ISensor*> ConnectedSensors();
     void OnStartConditionTriggered(Conditions::ICondition& condition, Conditions::ZConditionTriggeredEventArgs& args);
     void OnStopConditionTriggered(Conditions::ICondition& condition, Conditions::ZConditionTriggeredEventArgs& args);
@@ -403,6 +411,7 @@ private:
     ZNumberedObjectID m_currentCalibrationRun;
     QThread* m_homeThread = nullptr;
     ZData::IDataParameterControl* m_subscribedParameters = nullptr;
+    ZData::IRepository* m_subscribedRepository = nullptr;
     QMap<Drosk::IInterface*, bool> m_interfaceFlags;
     ExperimentUID m_rateSensor;
     SamplingRate m_rateSensorRate;

@@ -10,6 +10,7 @@
 #include "core/threads/_ThreadWithMessageQueueQT.h"
 #include "data/parameters/IDataParameterControl.h"
 #include "data/repository/IRepository.h"
+#include "data/repository/RepositoryEventArgs.h"
 #include "data/values/ZNamespaceFactory.h"
 #include "experiment/ExperimentControlResult.h"
 #include "experiment/ExperimentRepository.h"
@@ -33,6 +34,8 @@ template <class Args>
 using ControlHardwareHandler = ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, Drosk::IDrosk&, Args&>;
 using ControlParameterHandler = ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, ZData::IDataParameterControl&,
                                                 ZData::ZDataParameterValueChangedEventArgs&>;
+using ControlRepositoryHandler =
+    ZTwoArgDelegate<ZExperimentControl, ZExperimentControl, ZData::IRepository&, ZData::RepositoryErrorEventArgs&>;
 
 // Sensor type ids the settings sets never sample.
 constexpr int NonSettingsSensorIdA = 33002;
@@ -51,6 +54,7 @@ void ZExperimentControl::Initialize()
     MakeDeferredStop();
     SetHardwareSubscribed(true);
     SetParameterSubscribed(true);
+    SetRepositorySubscribed(true);
     ZExperimentSettings::InitStandardSamplingRates();
 }
 
@@ -90,6 +94,7 @@ void ZExperimentControl::Disconnect()
     m_sensorRecords.clear();
     SetHardwareSubscribed(false);
     SetParameterSubscribed(false);
+    SetRepositorySubscribed(false);
     ZExperimentSettings::DeleteDefaultExperimentSettings();
     m_workingSettings.reset();
     if (ExistingInstance() == this)
@@ -154,6 +159,18 @@ void ZExperimentControl::SetParameterSubscribed(bool subscribe)
     SetSubscribed(parameters->ZRunParameterValueChanged,
                   ControlParameterHandler(this, &ZExperimentControl::OnRunParameterChanged), subscribe);
     m_subscribedParameters = subscribe ? parameters : nullptr;
+}
+
+void ZExperimentControl::SetRepositorySubscribed(bool subscribe)
+{
+    ZData::IRepository* repository = subscribe ? CurrentRepository() : m_subscribedRepository;
+    if (repository == nullptr || repository != CurrentRepository())
+        return;
+    if (subscribe && m_subscribedRepository == repository)
+        return;
+    SetSubscribed(repository->RepositoryError, ControlRepositoryHandler(this, &ZExperimentControl::OnRepositoryError),
+                  subscribe);
+    m_subscribedRepository = subscribe ? repository : nullptr;
 }
 
 // ---- The home thread ----
@@ -224,21 +241,37 @@ void ZExperimentControl::OnHardwareError(Drosk::IDrosk&, Drosk::ErrorEventArgs& 
         if (m_state == Recording || m_state == WaitingForTrigger) {
             if (endsSampling)
                 Stop();
-            if (m_state != Idle) {
-                ZExperimentControlErrorEventArgs error;
-                error.resultCode = HardwareError;
-                error.hardwareErrorCode = code;
-                error.message = QStringLiteral("Hardware error detected: \"%1\"").arg(HardwareErrorName(code));
-                ErrorOccurred.Raise(*this, error);
-            }
+            if (m_state != Idle)
+                RaiseHardwareErrorOccurred(code,
+                                           QStringLiteral("Hardware error detected: \"%1\"").arg(HardwareErrorName(code)));
             return;
         }
         constexpr int dataReadError = 2;
-        constexpr int dataOverflowError = 3;
-        if (m_state == Monitoring && (code == dataReadError || code == dataOverflowError))
+        if (m_state == Monitoring && (code == dataReadError || code == DataOverflowHardwareError))
             if (Drosk::IDrosk* hardware = Drosk::IDrosk::Current())
                 hardware->StartSampling(false);
     });
+}
+
+void ZExperimentControl::OnRepositoryError(ZData::IRepository&, ZData::RepositoryErrorEventArgs&)
+{
+    // Monitored data are not kept: only a recording has something to lose.
+    if (m_state != Recording && m_state != WaitingForTrigger)
+        return;
+    qWarning("ZExperimentControl::OnRepositoryError: the recorded data cannot be stored; the recording stops");
+    m_lastHardwareError = DataOverflowHardwareError;
+    // Before the stop, so the page hears why the recording ends.
+    RaiseHardwareErrorOccurred(DataOverflowHardwareError, QStringLiteral("The recorded data cannot be stored"));
+    Stop();
+}
+
+void ZExperimentControl::RaiseHardwareErrorOccurred(int hardwareErrorCode, const QString& message)
+{
+    ZExperimentControlErrorEventArgs error;
+    error.resultCode = HardwareError;
+    error.hardwareErrorCode = hardwareErrorCode;
+    error.message = message;
+    ErrorOccurred.Raise(*this, error);
 }
 
 void ZExperimentControl::OnInterfaceAdded(Drosk::IDrosk&, Drosk::InterfaceEventArgs& args)

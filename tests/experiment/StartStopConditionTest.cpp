@@ -14,6 +14,7 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -102,6 +103,43 @@ TEST(StartStopConditionTest, SavesAndCopiesTheHardwareTriggeringFlag)
     copy.CopyFrom(loaded);
     EXPECT_TRUE(copy.GetUseHardwareTriggering());
     EXPECT_TRUE(copy.IsStartCondition());
+}
+
+// A start's offset names its threshold's time; older workbooks wrote it in
+// the unit the time was typed in. Any other offset is read as written.
+TEST(StartStopConditionTest, ALoadedStartOffsetIsReadInTheUnitThatMakesItTheThresholdsTime)
+{
+    const struct {
+        bool isStart;
+        const char* threshold;
+        const char* offset;
+        double expected;
+    } cases[] = {
+        {true, "1.5", "1500", 1.5},       // milliseconds
+        {true, "1.5", "1.5", 1.5},        // seconds
+        {true, "0.002", "2000", 0.002},   // microseconds
+        {true, "100", "1.66667", 100.0},  // minutes, in six digits
+        {true, "7200", "2", 7200.0},      // hours
+        {true, "5", "1", 1.0},            // an offset of its own
+        {true, "1.5", "1502", 1502.0},    // no unit makes it the threshold
+        {true, "0", "0", 0.0},
+        {false, "1.5", "1500", 1500.0},   // a stop's offset is its own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.isStart ? "start " : "stop ") + c.threshold + " " + c.offset);
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("Condition"));
+        element.setAttribute(QStringLiteral("Threshold"), QString::fromLatin1(c.threshold));
+        element.setAttribute(QStringLiteral("Offset"), QString::fromLatin1(c.offset));
+        std::unique_ptr<ZStartStopCondition> loaded;
+        if (c.isStart)
+            loaded = std::make_unique<ZStartCondition>();
+        else
+            loaded = std::make_unique<ZStopCondition>();
+        ASSERT_TRUE(loaded->LoadFromXml(element));
+        EXPECT_DOUBLE_EQ(loaded->GetOffset().ToDouble(), c.expected);
+        EXPECT_DOUBLE_EQ(loaded->GetThreshold().ToDouble(), QString::fromLatin1(c.threshold).toDouble());
+    }
 }
 
 // The adapter alone, below a chain top that holds scripted values.

@@ -218,11 +218,15 @@ void ZDataSet::ReportAppendResult(ZDataResultCode result, unsigned count)
         m_appendFailing = false;
         return;
     }
-    // Every block fails alike while the disk is full; one line tells it.
-    if (!m_appendFailing.exchange(true))
-        qWarning().noquote() << QStringLiteral("ZDataSet::OnNewData: %1 samples were not stored, %2")
-                                    .arg(count)
-                                    .arg(FormatErrorNameCode(result));
+    // Every block fails alike while the disk is full; one line tells it,
+    // and the owner hears it once, so the recording does not go on storing
+    // nothing.
+    if (m_appendFailing.exchange(true))
+        return;
+    qWarning().noquote() << QStringLiteral("ZDataSet::OnNewData: %1 samples were not stored, %2")
+                                .arg(count)
+                                .arg(FormatErrorNameCode(result));
+    ReportStorageFull(result);
 }
 
 void ZDataSet::NotifyCollection(unsigned first, unsigned last, qint32 kind, bool rebuild)

@@ -163,6 +163,11 @@ void ZCondition::SetThresholdNumber(double value)
     static_cast<ZDataValue&>(m_threshold) = ZDataValue(value);
 }
 
+void ZCondition::SetOffsetNumber(double value)
+{
+    static_cast<ZDataValue&>(m_offset) = ZDataValue(value);
+}
+
 int ZCondition::SetOffset(const ZPhysicalQuantity& offset)
 {
     if (!SameConditionValue(offset, m_offset)) {

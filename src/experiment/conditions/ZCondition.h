@@ -140,6 +140,8 @@ protected:
     void SetSourceUnit(int unit) { m_sourceUnit = unit; }
     // Replaces the threshold's number, keeping its unit and flag.
     void SetThresholdNumber(double value);
+    // The same for the offset.
+    void SetOffsetNumber(double value);
     // Stores the flag without an event (for loading and copying).
     void StoreOneShot(bool oneShot);
     // Stores the mode alone: no event, nothing passed to the bundles.

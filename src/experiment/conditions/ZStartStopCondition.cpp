@@ -7,11 +7,15 @@
 #include "data/repository/IRepository.h"
 #include "data/repository/RepositoryEventArgs.h"
 #include "data/sources/IDataSource.h"
+#include "data/values/UnitIds.h"
+#include "data/values/ZDuration.h"
 #include "data/values/ZUnitConverter.h"
 #include "experiment/ExperimentControlResult.h"
 #include "experiment/conditions/ConditionTesterAdapter.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace {
 
@@ -28,6 +32,30 @@ ZUnitConverter MakeConditionUnitConverter(int from, int to)
     converter.SetBaseUnit(from);
     converter.SetConverterUnit(to);
     return converter;
+}
+
+// A start's time is written twice: as the Threshold, in seconds, and as the
+// Offset, which older workbooks kept in the unit the time was typed in (a
+// start after 1500 ms as Threshold 1.5, Offset 1500). Such an Offset is the
+// Threshold's time in one of these units.
+constexpr std::array<int, 5> TypedTimeUnits{UnitIds::Milliseconds, UnitIds::Microseconds, UnitIds::Minutes,
+                                            UnitIds::Hours, UnitIds::Days};
+// The texts keep six significant digits.
+constexpr double WrittenTimeTolerance = 1e-5;
+
+// The Offset in seconds: the Threshold when the Offset is the Threshold's
+// time in another unit, else the Offset as it was read.
+double OffsetInSeconds(double threshold, double offset)
+{
+    if (!std::isfinite(threshold) || !std::isfinite(offset) || threshold == 0.0 || offset == threshold)
+        return offset;
+    for (const int unit : TypedTimeUnits) {
+        ZDuration time(offset, unit);
+        if (time.ConvertToUnit(UnitIds::Seconds) &&
+            std::abs(time.ToDouble() - threshold) <= WrittenTimeTolerance * std::abs(threshold))
+            return threshold;
+    }
+    return offset;
 }
 
 }  // namespace
@@ -97,6 +125,10 @@ bool ZStartStopCondition::LoadFromXml(const QDomElement& element)
     const QString text = element.attribute(UseHardwareTriggeringAttribute);
     if (!text.isEmpty())
         m_useHardwareTriggering = text.toInt() != 0;
+    // The level is Threshold − Offset: both in seconds, or a start after
+    // 1500 ms would wait for 1.5 − 1500, which the time never rises above.
+    if (m_isStartCondition)
+        SetOffsetNumber(OffsetInSeconds(GetThreshold().ToDouble(), GetOffset().ToDouble()));
     return true;
 }
 

@@ -103,17 +103,18 @@ bool ExperimentControlViewModel::DisableCondition(bool isStop)
 bool ExperimentControlViewModel::SetTimeCondition(bool isStop, const ZPhysicalQuantity& time)
 {
     ZData::IRepository* repository = ZData::IRepository::Instance();
-    if (!IsControlIdle() || repository == nullptr)
+    // A time before the recording's start, or none, is never reached: the
+    // recording would wait for ever and the user's stop would drop it.
+    if (!IsControlIdle() || repository == nullptr || !IsUsableConditionTime(time))
         return false;
     Conditions::ICondition* condition = TakeCondition(isStop);
-    ZDuration seconds(time.ToDouble(), time.GetUnit());
-    seconds.ConvertToUnit(UnitIds::Seconds);
+    const double seconds = ConditionTimeInSeconds(time);
     condition->SetDataSource(MasterTimeMeasurementId());
     condition->SetActive(true);
-    condition->SetThreshold(ZPhysicalQuantity(seconds.ToDouble(), UnitIds::Seconds));
+    condition->SetThreshold(ZPhysicalQuantity(seconds, UnitIds::Seconds));
     // The level is Threshold − Offset as plain numbers: both in seconds, or
     // a start after 5000 ms would wait for 5 − 5000.
-    condition->SetOffset(ZPhysicalQuantity(isStop ? 0.0 : seconds.ToDouble(), UnitIds::Seconds));
+    condition->SetOffset(ZPhysicalQuantity(isStop ? 0.0 : seconds, UnitIds::Seconds));
     condition->SetKeepPreData(false);
     condition->SetBehavior(kPositiveEdgeBehavior);
     condition->SetDataLengths(BothLengths(std::numeric_limits<double>::quiet_NaN()));

@@ -160,8 +160,11 @@ void ExperimentControlViewModel::HandleFunction(int function, const JsonObject& 
     case 7: {
         const double threshold = Number(params, "ConditionValueThreshold");
         const std::optional<int> action = Integer(params, "ConditionAction");
-        if (action.has_value())
-            SetTimeCondition(*action != 0, ZPhysicalQuantity(threshold, UnitIds::Unitless));
+        const ZPhysicalQuantity time(threshold, UnitIds::Unitless);
+        // Only a time that can never be met is refused to the page; a
+        // controller that is busy leaves the answer true.
+        if (action.has_value() && IsUsableConditionTime(time))
+            SetTimeCondition(*action != 0, time);
         else
             answer = false;
         break;
@@ -231,7 +234,7 @@ void ExperimentControlViewModel::HandleFunction(int function, const JsonObject& 
         break;
     case 19: {
         const SamplingOptionsRequest request = ParseSamplingOptions(params);
-        if (HasOnlyUsableRates(request))
+        if (IsApplicableRequest(request))
             ApplySamplingOptions(request);
         else
             answer = false;
@@ -350,8 +353,9 @@ void ExperimentControlViewModel::StartRecording(const JsonObject& params, JsonOb
     const SamplingOptionsRequest request = ParseSamplingOptions(params);
     bool started = false;
     ZExperimentControl& control = *ZExperimentControl::ExistingInstance();
-    // A rate no sensor can take refuses the start before anything changed.
-    if (HasOnlyUsableRates(request)) {
+    // A rate no sensor can take, or a time condition that can never be met,
+    // refuses the start before anything changed.
+    if (IsApplicableRequest(request)) {
         control.SetAllowStartWithoutSensors(runningCode);
         if (remoteRecording || control.CanStartRecording()) {
             control.GetActiveExperimentSettings().SetRemoteRecording(remoteRecording);
@@ -392,15 +396,13 @@ bool ExperimentControlViewModel::ApplySamplingOptions(const SamplingOptionsReque
         settings.SetActiveSensor(request.targetSensor, false);
     }
     const auto applyCondition = [this](bool isStop, const ConditionOptions& condition) {
-        constexpr int kTimeCondition = 0;
-        constexpr int kMeasurementCondition = 1;
         if (!condition.enabled) {
             DisableCondition(isStop);
-        } else if (condition.type == kMeasurementCondition) {
+        } else if (condition.type == ConditionOptions::MeasurementType) {
             const double preRecordTime = isStop ? 0.0 : condition.preRecordTime;
             SetMeasurementCondition(isStop, condition.measurement, condition.threshold, condition.triggerMode,
                                     !isStop && preRecordTime > 0.0, preRecordTime);
-        } else if (condition.type == kTimeCondition) {
+        } else if (condition.type == ConditionOptions::TimeType) {
             SetTimeCondition(isStop, condition.threshold);
         }
     };

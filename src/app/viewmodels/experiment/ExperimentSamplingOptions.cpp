@@ -3,6 +3,7 @@
 #include "app/engine/handler/HandlerParams.h"
 #include "app/viewmodels/ViewModelRequestError.h"
 #include "data/values/UnitIds.h"
+#include "data/values/ZDuration.h"
 #include "hardware/api/IDrosk.h"
 #include "hardware/api/ISensorInfo.h"
 
@@ -155,6 +156,27 @@ bool HasOnlyUsableRates(const SamplingOptionsRequest& request)
             return false;
     }
     return true;
+}
+
+double ConditionTimeInSeconds(const ZPhysicalQuantity& time)
+{
+    ZDuration seconds(time.ToDouble(), time.GetUnit());
+    seconds.ConvertToUnit(UnitIds::Seconds);
+    return seconds.ToDouble();
+}
+
+bool IsUsableConditionTime(const ZPhysicalQuantity& time)
+{
+    const double seconds = ConditionTimeInSeconds(time);
+    return std::isfinite(seconds) && seconds >= 0.0;
+}
+
+bool IsApplicableRequest(const SamplingOptionsRequest& request)
+{
+    const auto usable = [](const ConditionOptions& condition) {
+        return !condition.enabled || condition.type != ConditionOptions::TimeType || IsUsableConditionTime(condition.threshold);
+    };
+    return HasOnlyUsableRates(request) && usable(request.startCondition) && usable(request.stopCondition);
 }
 
 int PreferredRateUnit(const SamplingRate& rate)

@@ -17,9 +17,12 @@
 
 // A start or stop condition as the page sends it.
 struct ConditionOptions {
+    static constexpr int TimeType = 0;
+    static constexpr int MeasurementType = 1;
+
     bool enabled = false;
-    // 0 time-based, 1 measurement-based.
-    int type = 0;
+    // TimeType or MeasurementType.
+    int type = TimeType;
     int triggerMode = 0;
     QUuid measurement;
     ZPhysicalQuantity threshold;
@@ -83,6 +86,16 @@ ConditionOptions ParseConditionOptions(const JsonObject& params, bool isStart);
 bool IsUsablePageRate(const SamplingRate& rate);
 // Every rate of the request (common and per sensor) is usable.
 bool HasOnlyUsableRates(const SamplingOptionsRequest& request);
+
+// A condition's time in seconds; a unit that converts to no time leaves the
+// number as it is (the page's code 7 sends a bare number of seconds).
+double ConditionTimeInSeconds(const ZPhysicalQuantity& time);
+// Whether a time condition can ever be met: a finite time, at or after the
+// recording's start (0 meets it at once).
+bool IsUsableConditionTime(const ZPhysicalQuantity& time);
+// The request's rates are usable and so is the time of every enabled time
+// condition it holds: what may be applied at all.
+bool IsApplicableRequest(const SamplingOptionsRequest& request);
 
 // The unit a rate is shown in: hertz for exactly one second, else the first
 // row of the display table whose bounds hold the rate's period, else

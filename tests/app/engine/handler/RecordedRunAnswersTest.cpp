@@ -8,8 +8,7 @@
 
 #include "app/engine/handler/HandlerParams.h"
 #include "data/values/ZNumberedObjectID.h"
-#include "platform/zip/ZipArchiveReader.h"
-#include "support/ZipTestArchive.h"
+#include "app/support/SavedWorkbook.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -24,6 +23,8 @@
 
 namespace {
 
+using AppTestSupport::MainDocumentOf;
+using AppTestSupport::WriteWorkbook;
 using ExperimentTestSupport::ExperimentViewModelFixture;
 
 class RecordedRunAnswersTest : public ExperimentViewModelFixture {
@@ -134,27 +135,6 @@ protected:
     {
         return m_installation.filePath(QString::fromStdString(name)).toStdString();
     }
-
-    // The main document of a saved workbook; empty when it cannot be read.
-    static QString MainDocumentOf(const std::string& workbook)
-    {
-        Platform::ZipArchiveReader reader;
-        QString error;
-        QByteArray document;
-        if (!reader.Open(QString::fromStdString(workbook), error) ||
-            !reader.ReadEntry(reader.FindEntry(kMainEntry), document, error))
-            return {};
-        return QString::fromUtf8(document);
-    }
-    // A workbook of the main document alone.
-    static bool WriteWorkbook(const std::string& workbook, const QString& mainDocument)
-    {
-        TestSupport::ZipTestEntry main;
-        main.name = kMainEntry;
-        main.bytes = mainDocument.toUtf8();
-        return TestSupport::WriteZipTestArchive(QString::fromStdString(workbook), {main});
-    }
-    static inline const QString kMainEntry = QStringLiteral("EPUB/config/main.xml");
 
     // Copies the saved workbook's main document without its columns and
     // with fresh identities for the sensors' measurements, as a workbook

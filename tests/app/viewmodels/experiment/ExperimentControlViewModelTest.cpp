@@ -10,6 +10,7 @@
 #include "app/engine/handler/HandlerParams.h"
 #include "app/viewmodels/experiment/ExperimentViewModelFixture.h"
 #include "app/support/PageScriptDecoder.h"
+#include "app/support/SavedWorkbook.h"
 #include "app/viewmodels/ViewModelHandler.h"
 #include "data/datasets/IDataRead.h"
 #include "data/measurements/clocks/IDataTimer.h"
@@ -29,9 +30,12 @@
 #include "support/ShippedResources.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,12 +56,17 @@ std::string SamplingOptionsText(const std::string& commonRate, const std::string
            startCondition + R"(,"StopCondition":)" + stopCondition + R"(,"SensorsSamplingOptions":)" + sensors + "}";
 }
 
-// A start condition on the experiment's time, as the page's options give it.
+// A condition on the experiment's time, as the page's options give it; the
+// value as the page writes it.
+std::string TimeConditionText(const std::string& value, int unit, bool isStart)
+{
+    return R"({"Enabled":true,"Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":)" + value +
+           R"(,"UnitType":)" + std::to_string(unit) + "}" +
+           (isStart ? R"(,"PreRecordTime":0,"TriggerOnSensor":false})" : "}");
+}
 std::string TimeStartText(double value, int unit)
 {
-    return R"({"Enabled":true,"Type":0,"TriggerMode":2,"MeasurementEUID":"","Threshold":{"Value":)" +
-           std::to_string(value) + R"(,"UnitType":)" + std::to_string(unit) +
-           R"(},"PreRecordTime":0,"TriggerOnSensor":false})";
+    return TimeConditionText(std::to_string(value), unit, true);
 }
 
 const std::string kTenHertz = R"({"Value":10,"UnitType":7936})";
@@ -507,6 +516,46 @@ TEST_F(DelayedStartTest, AStartTimeInMillisecondsWaitsAsManySeconds)
     ExpectEveryTenthOfASecondFromZero(times);
 }
 
+// A start after 1.5 s kept in a workbook waits as long after an open. This
+// program writes the start's offset in seconds, as its threshold; older
+// workbooks hold it in the unit it was typed in (1500 for 1500 ms), which
+// read as seconds would start at once. The recording is started as the
+// recorders that keep the workbook's settings start it, without the page's
+// options.
+TEST_F(DelayedStartTest, ASavedStartTimeWaitsAsLongAfterAnOpenInWhicheverUnitItsOffsetWasWritten)
+{
+    ASSERT_EQ(Ask("ApplicationService", "createStagingArea", R"({"clearExistingStaging":true})"), JsonValue(true));
+    Function(R"("Function":9,"SampleRate":10,"UnitType":7936)");
+    Function(R"("Function":7,"ConditionValueThreshold":1.5,"ConditionAction":0)");
+    const std::string saved = m_installation.filePath(QStringLiteral("delayed.vrlab")).toStdString();
+    ASSERT_EQ(Ask("ApplicationService", "save", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
+    const QString main = AppTestSupport::MainDocumentOf(saved);
+    const QRegularExpression offset(QStringLiteral(R"((<StartCondition [^>]*\bOffset=")([^"]*)("))"));
+    ASSERT_EQ(offset.match(main).captured(2), QStringLiteral("1.5"));
+
+    // Seconds, milliseconds and minutes.
+    for (const char* written : {"1.5", "1500", "0.025"}) {
+        SCOPED_TRACE(written);
+        QString text = main;
+        text.replace(offset, QStringLiteral("\\1") + QLatin1String(written) + QStringLiteral("\\3"));
+        const std::string workbook = m_installation.filePath(QStringLiteral("written.vrlab")).toStdString();
+        ASSERT_TRUE(AppTestSupport::WriteWorkbook(workbook, text));
+        ASSERT_EQ(Ask("ApplicationService", "resetSubsystems", "{}"), JsonValue(true));
+        ASSERT_EQ(Ask("ApplicationService", "open", R"({"sourceFilePath":")" + workbook + "\"}"), JsonValue(true));
+
+        ZNumberedObjectID run;
+        OnEngine([&] { ASSERT_TRUE(ZExperimentControl::Instance()->StartRecording(run)); });
+        const std::vector<Poll> polls = PollFor(2.5);
+        ExpectWaitingUntil(polls, 1.5);
+        for (const Poll& poll : polls)
+            EXPECT_NEAR(poll.time, TimeAt(poll.now, 1.5), 1e-9) << poll.now;
+        OnEngine([] { ZExperimentControl::Instance()->Stop(); });
+        const std::vector<double> times = SampleTimes(run.GetNumber());
+        EXPECT_EQ(times.size(), 10u);
+        ExpectEveryTenthOfASecondFromZero(times);
+    }
+}
+
 TEST_F(ExperimentControlViewModelTest, StopRecordingEndsARecordingTheViewModelStartedAndForgetsItsRun)
 {
     const JsonValue started = Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,)" +
@@ -525,6 +574,90 @@ TEST_F(ExperimentControlViewModelTest, StopRecordingEndsARecordingTheViewModelSt
     const auto stopped = m_page->WaitEvent("RecordingStopped", 1000);
     ASSERT_TRUE(stopped.has_value());
     EXPECT_EQ(Function(R"("Function":4)"), JsonValue(JsonObject{{"ReturnValue", false}, {"isSamplingStopped", false}}));
+}
+
+// A time before the recording's start, or no time at all, can never be
+// reached: the page's requests refuse it, and nothing is recorded under it.
+// 0 starts (or stops) at once.
+TEST_F(ExperimentControlViewModelTest, ATimeConditionBelowZeroOrNotFiniteIsRefusedAndRecordsNothing)
+{
+    // JSON carries no NaN or infinity: a time that is not finite in
+    // seconds reaches the options as a huge number of hours. Code 7 takes
+    // seconds.
+    const struct {
+        const char* value;
+        int unit;
+        bool accepted;
+    } times[] = {{"-2", UnitIds::Seconds, false},
+                 {"-0.001", UnitIds::Seconds, false},
+                 {"1e308", UnitIds::Hours, false},
+                 {"0", UnitIds::Seconds, true},
+                 {"2", UnitIds::Seconds, true}};
+    for (const bool isStart : {true, false}) {
+        const std::string action = isStart ? "0" : "1";
+        const auto condition = [&]() -> const Conditions::ICondition& {
+            return isStart ? static_cast<const Conditions::ICondition&>(Settings().GetStartCondition())
+                           : Settings().GetStopCondition();
+        };
+        for (const auto& t : times) {
+            SCOPED_TRACE(std::string(isStart ? "start " : "stop ") + t.value + " in unit " + std::to_string(t.unit));
+            if (t.unit == UnitIds::Seconds) {
+                Function(R"("Function":6,"ConditionAction":)" + action);
+                const JsonValue answer = Function(R"("Function":7,"ConditionValueThreshold":)" +
+                                                  std::string(t.value) + R"(,"ConditionAction":)" + action);
+                EXPECT_EQ(answer, JsonValue(JsonObject{{"ReturnValue", t.accepted}}));
+                OnEngine([&] {
+                    EXPECT_EQ(condition().IsActive(), t.accepted);
+                    if (t.accepted) {
+                        EXPECT_DOUBLE_EQ(condition().GetThreshold().ToDouble(), std::stod(t.value));
+                    }
+                });
+            }
+
+            // The time in the recording's options.
+            Function(R"("Function":6,"ConditionAction":)" + action);
+            const std::size_t from = ScriptCount();
+            const std::string conditionText = TimeConditionText(t.value, t.unit, isStart);
+            const JsonValue started =
+                Function(R"("Function":3,"RunningCode":false,"RemoteRecording":false,)" +
+                         SamplingOptionsText(kTenHertz, isStart ? kNoStop : conditionText, "{}",
+                                             isStart ? conditionText : kNoStart));
+            ASSERT_TRUE(started.IsObject());
+            EXPECT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(t.accepted));
+            EXPECT_EQ(started.AsObject().at("ReturnValue"), JsonValue(t.accepted));
+            int state = -1;
+            OnEngine([&] {
+                state = ZExperimentControl::Instance()->GetState();
+                if (!t.accepted) {
+                    EXPECT_FALSE(condition().IsActive());
+                }
+            });
+            if (t.accepted) {
+                // The first samples meet a time of 0: a start at 0 records
+                // at once, a stop at 0 ends there; 2 s are still ahead.
+                RecordFor(0.2);
+                OnEngine([&] { state = ZExperimentControl::Instance()->GetState(); });
+                const bool atOnce = std::stod(t.value) == 0.0;
+                if (isStart) {
+                    EXPECT_EQ(state, atOnce ? ExperimentControls::Recording : ExperimentControls::WaitingForTrigger);
+                } else {
+                    EXPECT_EQ(state, atOnce ? ExperimentControls::Idle : ExperimentControls::Recording);
+                }
+            } else {
+                EXPECT_EQ(state, ExperimentControls::Idle);
+                EXPECT_EQ(CountOf("RunCreated", from), 0u);
+                EXPECT_EQ(CountOf("RecordingStarted", from), 0u);
+            }
+            // The next row starts idle whatever this one did.
+            Function(R"("Function":4)");
+        }
+    }
+    OnEngine([&] {
+        // A time that is no number is refused as well.
+        EXPECT_FALSE(m_viewModel->SetTimeCondition(
+            false, ZPhysicalQuantity(std::numeric_limits<double>::quiet_NaN(), UnitIds::Seconds)));
+        EXPECT_FALSE(m_viewModel->SetTimeCondition(true, ZPhysicalQuantity(-1.0, UnitIds::Milliseconds)));
+    });
 }
 
 TEST_F(ExperimentControlViewModelTest, ConditionsRefuseWhileTheControllerIsNotIdle)

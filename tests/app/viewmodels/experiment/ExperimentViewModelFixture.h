@@ -153,26 +153,28 @@ protected:
         });
     }
 
-    // Advances the simulated clock in data polls of 50 ms until the
-    // controller is idle again, at most for the given seconds.
-    void RecordFor(double seconds)
+    // Advances the simulated clock in data polls of stepMs until the
+    // controller is idle again, at most for the given seconds; whether it
+    // went idle.
+    bool RecordFor(double seconds, double stepMs = 50.0)
     {
         bool idle = false;
-        for (double now = 0.0; now < seconds && !idle; now += 0.05) {
+        for (double now = 0.0; now < seconds && !idle; now += stepMs / 1000.0) {
             OnEngine([&] {
-                m_clock.AdvanceMilliseconds(50.0);
+                m_clock.AdvanceMilliseconds(stepMs);
                 QuarvoHardware::Instance()->PollForData();
             });
             OnEngine([&] { idle = ZExperimentControl::Instance()->IsIdle(); });
         }
         TestSupport::ProcessEventsUntil([] { return false; }, 50);
+        return idle;
     }
 
-    // The sample times of the run in the first on-board sensor column that
-    // has samples for it.
-    std::vector<double> SampleTimes(int run)
+    // Calls visit, on the engine thread, for every built-in sensor column
+    // that holds a data set of the run, in the hardware manager's order.
+    void ForEachRunColumn(int run, const std::function<void(const Drosk::ISensor&, const Drosk::IMeasurement&,
+                                                            ZData::IDataRead&)>& visit)
     {
-        std::vector<double> times;
         OnEngine([&] {
             ZData::IRepository* repository = ZData::IRepository::Instance();
             for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors()) {
@@ -181,14 +183,24 @@ protected:
                     const QUuid dataSet = repository->GetDataSetIdForGroup(column, 1, run);
                     ZData::IDataRead* read =
                         repository->GetDataReadByToken(repository->GetDataSetToken(column, dataSet));
-                    if (read == nullptr || !times.empty())
-                        continue;
-                    for (unsigned i = 0; i < read->GetSampleCount(); ++i) {
-                        ZDataValue time;
-                        read->GetIndependentValue(i, time);
-                        times.push_back(time.ToDouble());
-                    }
+                    if (read != nullptr)
+                        visit(*sensor, *measurement, *read);
                 }
+            }
+        });
+    }
+    // The sample times of the run in the first on-board sensor column that
+    // has samples for it.
+    std::vector<double> SampleTimes(int run)
+    {
+        std::vector<double> times;
+        ForEachRunColumn(run, [&](const Drosk::ISensor&, const Drosk::IMeasurement&, ZData::IDataRead& read) {
+            if (!times.empty())
+                return;
+            for (unsigned i = 0; i < read.GetSampleCount(); ++i) {
+                ZDataValue time;
+                read.GetIndependentValue(i, time);
+                times.push_back(time.ToDouble());
             }
         });
         return times;
