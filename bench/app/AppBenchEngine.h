@@ -26,17 +26,25 @@
 
 namespace AppBenchEngine {
 
-// Makes the application object when there is none, points the staging folder
-// at the given one and starts the libraries unless they run already.
-inline void StartLibraries(std::unique_ptr<QCoreApplication>& application, const QTemporaryDir& staging)
+// Starts the libraries with the computer's sensors from the shipped
+// resources beside the program, once for the whole process: every app
+// benchmark that needs them shares them.
+inline void StartLibrariesOnce()
 {
-    application = BenchData::MakeApplicationIfMissing();
-    SetExperimentStagingPath(QDir(staging.path()));
-    CreateStagingSubfolders();
+    BenchData::Application();
     if (ZData::IRepository::Instance() == nullptr)
         ExperimentTestSupport::StartLibrariesWithComputerSensors(
             QDir(QCoreApplication::applicationDirPath())
                 .absoluteFilePath(QStringLiteral("../src/Assets/BundleResources")));
+}
+
+// Points the staging folder at the given one and starts the libraries
+// unless they run already.
+inline void StartLibraries(const QTemporaryDir& staging)
+{
+    SetExperimentStagingPath(QDir(staging.path()));
+    CreateStagingSubfolders();
+    StartLibrariesOnce();
 }
 
 // Appends the values to the column's run 1 at rows 0, 1, 2 ...

@@ -36,7 +36,7 @@ class BarBenchEngine {
 public:
     BarBenchEngine()
     {
-        AppBenchEngine::StartLibraries(m_application, m_staging);
+        AppBenchEngine::StartLibraries(m_staging);
         for (int i = 0; i < kBarBenchRows; ++i)
             values.push_back(static_cast<double>(i % 89) * 0.5);
         m_bars = std::make_unique<BarGraphViewModel>(QUuid::createUuid());
@@ -66,7 +66,6 @@ public:
     std::string interfaceId;
 
 private:
-    std::unique_ptr<QCoreApplication> m_application;
     QTemporaryDir m_staging;
     std::unique_ptr<BarGraphViewModel> m_bars;
 };

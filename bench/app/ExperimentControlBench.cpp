@@ -6,6 +6,7 @@
 // bare nlohmann parse and dump of the same request texts: the road should
 // cost at most twice that. Repetitions run interleaved (--benchmark_
 // enable_random_interleaving).
+#include "AppBenchEngine.h"
 #include "app/bridge/IJavascriptSink.h"
 #include "app/bridge/JSONRPCInterface.h"
 #include "app/viewmodels/ViewModelHandler.h"
@@ -22,14 +23,6 @@
 #include <string>
 
 namespace {
-
-// The shipped datasheets and hardware settings as the build lays them out
-// beside the program (build/src), next to the benchmarks' folder.
-QString BuiltResourcesFolder()
-{
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../src/Assets/BundleResources"));
-}
 
 class ReplyScriptLength : public ICallbackWithOutput<HandlerArgs> {
 public:
@@ -49,8 +42,7 @@ class ExperimentBenchEngine {
 public:
     ExperimentBenchEngine()
     {
-        m_application = BenchData::MakeApplicationIfMissing();
-        ExperimentTestSupport::StartLibrariesWithComputerSensors(BuiltResourcesFolder());
+        AppBenchEngine::StartLibrariesOnce();
         ViewModelHandler::Instance()->CreateViewModel(7, m_id);
     }
 
@@ -62,7 +54,6 @@ public:
     }
 
 private:
-    std::unique_ptr<QCoreApplication> m_application;
     QUuid m_id = QUuid::createUuid();
 };
 

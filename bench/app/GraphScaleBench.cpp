@@ -5,7 +5,10 @@
 // points of a slow and of a fast signal, keyed in (against an X column) and
 // recorded into a built-in sensor's measurement (against time), beside a
 // plain min/max loop over the same doubles in memory; the pixel read also
-// reports the kept points per pixel column (a line keeps at most four). The
+// reports the kept points per pixel column (a line keeps at most four), and
+// is measured zoomed as well, X of the recorded sensor's run set to its last thousandth (the walk
+// still visits every point; the reply holds the plot's points and the two
+// next to it). The
 // live rescale handler, per data-changed event, on runs of 10^4 and 10^6
 // points: it folds in only the new rows, so it must not grow with the run.
 // Repetitions run interleaved (--benchmark_enable_random_interleaving).
@@ -108,6 +111,15 @@ const char* SourceName(int source)
     return source == kRecordedSensor ? "sensor" : "keyed-in";
 }
 
+// The X axis fitted to the whole run, or zoomed to its last thousandth (the
+// recorded sensor's run only).
+enum BenchWindow { kFittedWindow = 0, kZoomedWindow = 1 };
+
+const char* WindowName(int window)
+{
+    return window == kZoomedWindow ? "zoomed" : "fitted";
+}
+
 // The libraries with the computer's built-in sensors, a typed column per run
 // length and signal (run 1 holds y = the signal's value at x = i), and a
 // built-in sensor measurement per signal whose run 1 holds the signal's
@@ -116,10 +128,10 @@ class GraphBenchRepository {
 public:
     GraphBenchRepository()
     {
-        m_application = BenchData::MakeApplicationIfMissing();
+        BenchData::Application();
         // Long runs live in cache files in the staging folder's "data"; the
         // libraries live on the queue thread, as on the data-engine thread.
-        OnBenchQueue([this] { AppBenchEngine::StartLibraries(m_application, m_staging); });
+        OnBenchQueue([this] { AppBenchEngine::StartLibraries(m_staging); });
     }
 
     // The X and Y columns of a run of the length.
@@ -204,7 +216,6 @@ private:
         return column;
     }
 
-    std::unique_ptr<QCoreApplication> m_application;
     QTemporaryDir m_staging;
     std::map<std::pair<int, int>, std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*>> m_columns;
     std::map<int, ZData::IDataMeasurement*> m_sensors;
@@ -223,7 +234,7 @@ GraphBenchRepository& Repository()
 // the queue thread.
 class GraphOfARun {
 public:
-    GraphOfARun(int points, int signal, int source)
+    GraphOfARun(int points, int signal, int source, int window)
     {
         Repository();
         OnBenchQueue([&] { Make(points, signal, source); });
@@ -240,7 +251,15 @@ public:
         }
         if (!ready)
             std::fprintf(stderr, "GraphOfARun: the run of %d points was not aligned and counted in time\n", points);
-        OnBenchQueue([&] { BenchAsk(*m_graph, ScaleToFitRequest()); });
+        OnBenchQueue([&] {
+            BenchAsk(*m_graph, ScaleToFitRequest());
+            // The sensor's run lies at the times 0, 1, 2 ... seconds.
+            if (window == kZoomedWindow)
+                BenchAsk(*m_graph, JsonObject{{"Function", 5},
+                                              {"AxisID", m_xAxisId},
+                                              {"AxisBoundsMinimum", points * 0.999},
+                                              {"AxisBoundsMaximum", static_cast<double>(points)}});
+        });
     }
     ~GraphOfARun()
     {
@@ -280,8 +299,10 @@ private:
         BenchAsk(graph, JsonObject{{"Function", 39}, {"PlotAreaID", area}});
         BenchAsk(graph, JsonObject{{"Function", 41}, {"PlotAreaID", area}, {"XPixelOffset", 0}, {"YPixelOffset", 0},
                                    {"PixelHeight", 1080}, {"PixelWidth", 1920}});
-        BenchAsk(graph, JsonObject{{"Function", 1}, {"MeasurementEUID", BenchIdText(x.GetEUID())},
-                                   {"UnitType", x.GetUnitType()}});
+        const JsonValue xAxis = BenchAsk(graph, JsonObject{{"Function", 1},
+                                                           {"MeasurementEUID", BenchIdText(x.GetEUID())},
+                                                           {"UnitType", x.GetUnitType()}});
+        m_xAxisId = xAxis.AsObject().at("AxisID").AsString();
         const JsonValue axis =
             BenchAsk(graph, JsonObject{{"Function", 2}, {"MeasurementEUID", BenchIdText(y.GetEUID())},
                                        {"UnitType", y.GetUnitType()}, {"PlotAreaID", area}});
@@ -297,18 +318,19 @@ private:
     }
 
     std::unique_ptr<GraphViewModel> m_graph;
+    std::string m_xAxisId;
     std::string m_axisId;
     std::string m_interfaceId;
 };
 
-// One graph per run length, signal and source for the whole process: making
-// one aligns the run.
-GraphOfARun& GraphOf(int points, int signal = kSlowSignal, int source = kKeyedIn)
+// One graph per run length, signal, source and X window for the whole
+// process: making one aligns the run.
+GraphOfARun& GraphOf(int points, int signal = kSlowSignal, int source = kKeyedIn, int window = kFittedWindow)
 {
-    static std::map<std::tuple<int, int, int>, std::unique_ptr<GraphOfARun>> graphs;
-    std::unique_ptr<GraphOfARun>& graph = graphs[{points, signal, source}];
+    static std::map<std::tuple<int, int, int, int>, std::unique_ptr<GraphOfARun>> graphs;
+    std::unique_ptr<GraphOfARun>& graph = graphs[{points, signal, source, window}];
     if (!graph)
-        graph = std::make_unique<GraphOfARun>(points, signal, source);
+        graph = std::make_unique<GraphOfARun>(points, signal, source, window);
     return *graph;
 }
 
@@ -334,8 +356,9 @@ void BM_GraphPixelReadOfTheRun(benchmark::State& state)
     const int points = static_cast<int>(state.range(0));
     const int signal = static_cast<int>(state.range(1));
     const int source = static_cast<int>(state.range(2));
-    state.SetLabel(std::string(SourceName(source)) + " " + SignalName(signal));
-    GraphOfARun& graph = GraphOf(points, signal, source);
+    const int window = static_cast<int>(state.range(3));
+    state.SetLabel(std::string(SourceName(source)) + " " + SignalName(signal) + " " + WindowName(window));
+    GraphOfARun& graph = GraphOf(points, signal, source, window);
     const JsonObject request = graph.PixelReadRequest(points);
     std::size_t kept = 0;
     OnBenchQueue([&] {
@@ -349,10 +372,12 @@ void BM_GraphPixelReadOfTheRun(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GraphPixelReadOfTheRun)
-    ->Args({1000000, kSlowSignal, kKeyedIn})
-    ->Args({1000000, kFastSignal, kKeyedIn})
-    ->Args({1000000, kSlowSignal, kRecordedSensor})
-    ->Args({1000000, kFastSignal, kRecordedSensor})
+    ->Args({1000000, kSlowSignal, kKeyedIn, kFittedWindow})
+    ->Args({1000000, kFastSignal, kKeyedIn, kFittedWindow})
+    ->Args({1000000, kSlowSignal, kRecordedSensor, kFittedWindow})
+    ->Args({1000000, kFastSignal, kRecordedSensor, kFittedWindow})
+    ->Args({1000000, kSlowSignal, kRecordedSensor, kZoomedWindow})
+    ->Args({1000000, kFastSignal, kRecordedSensor, kZoomedWindow})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

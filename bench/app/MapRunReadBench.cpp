@@ -46,7 +46,7 @@ class MapBenchEngine {
 public:
     MapBenchEngine()
     {
-        AppBenchEngine::StartLibraries(m_application, m_staging);
+        AppBenchEngine::StartLibraries(m_staging);
         ZData::IRepository& repository = *ZData::IRepository::Instance();
         const QUuid speed = repository.CreateUserEnteredMeasurementWithNewId(QStringLiteral("Speed"), 1, true).GetEUID();
         ZData::IRepositoryRunControl* runs = repository.GetRunControl();
@@ -90,7 +90,6 @@ public:
     std::vector<double> attached;
 
 private:
-    std::unique_ptr<QCoreApplication> m_application;
     QTemporaryDir m_staging;
     std::unique_ptr<GISMapViewModel> m_map;
 };

@@ -5,6 +5,7 @@
 // same doubles in a std::vector. The meter's road should cost at most twice
 // the loop. Repetitions run interleaved (--benchmark_enable_random_
 // interleaving).
+#include "AppBenchEngine.h"
 #include "app/bridge/IJavascriptSink.h"
 #include "app/displays/meters/DigitsMeterViewModel.h"
 #include "app/engine/handler/HandlerParams.h"
@@ -38,12 +39,6 @@ namespace {
 
 constexpr int kMeterRows = 1000000;
 
-QString MeterBenchResources()
-{
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../src/Assets/BundleResources"));
-}
-
 // Counts the statistics pushes that reach the page.
 class StatisticsPushCounter final : public IJavascriptSink {
 public:
@@ -61,13 +56,11 @@ class MeterBenchWorld {
 public:
     MeterBenchWorld()
     {
-        m_application = BenchData::MakeApplicationIfMissing();
+        BenchData::Application();
         // The statistics worker hands its results to this thread's queue;
         // the recorded values live in a staging folder of their own.
         m_queue.GetQueue()->AdoptCurrentThread();
-        SetExperimentStagingPath(QDir(m_staging.path()));
-        CreateStagingSubfolders();
-        ExperimentTestSupport::StartLibrariesWithComputerSensors(MeterBenchResources());
+        AppBenchEngine::StartLibraries(m_staging);
         IJavascriptSink::SetInstance(&sink);
         ZData::IRepository* repository = ZData::IRepository::Instance();
         const ZDataToken token =
@@ -120,7 +113,6 @@ public:
     std::unique_ptr<DigitsMeterViewModel> meter;
 
 private:
-    std::unique_ptr<QCoreApplication> m_application;
     WinThreadWithMessageQueue m_queue;
     QTemporaryDir m_staging;
 };

@@ -32,6 +32,7 @@
 #include "core/threads/WinThreadWithMessageQueue.h"
 #include "platform/folders/StandardFolders.h"
 #include "support/HeapAllocations.h"
+#include "support/BenchApplication.h"
 
 namespace {
 
@@ -175,10 +176,7 @@ private:
 
 BenchBackEnd& SharedBackEnd()
 {
-    static int argc = 1;
-    static char name[] = "kelvane_app_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    BenchData::Application();
     static BenchBackEnd backEnd;
     return backEnd;
 }

@@ -62,7 +62,7 @@ class Engine {
 public:
     Engine()
     {
-        m_application = BenchData::MakeApplicationIfMissing();
+        BenchData::Application();
         BenchData::Staging();
         m_thread.Run([this] { Make(); });
     }
@@ -120,7 +120,6 @@ private:
         settings->SetCommonSamplingRate(SamplingRate(10.0, UnitIds::Hertz));
     }
 
-    std::unique_ptr<QCoreApplication> m_application;
     ZDatasheetDatabase m_database;
     TestSupport::OwnerThread m_thread;
     Drosk::IDataStreamProvider* m_provider = nullptr;

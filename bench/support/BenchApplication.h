@@ -2,21 +2,21 @@
 
 #include <QtCore/QCoreApplication>
 
-#include <memory>
-
 namespace BenchData {
 
-// The application object that Qt's queues, timers and file watches need,
-// made when the benchmark program has none yet; the caller owns it, so it
-// goes with the engine that made it.
-inline std::unique_ptr<QCoreApplication> MakeApplicationIfMissing()
+// The one application object of a benchmark program, which Qt's queues,
+// timers and file watches need: made on first use, on the main thread where
+// the benchmarks run, and kept for the whole process, so that no benchmark's
+// engine takes it away from the ones that follow (repetitions included).
+// Never destroyed: engines kept for the process still use it at exit.
+inline QCoreApplication& Application()
 {
     static int argc = 1;
     static char name[] = "kelvane_bench";
     static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() != nullptr)
-        return nullptr;
-    return std::make_unique<QCoreApplication>(argc, argv);
+    static QCoreApplication* const application =
+        QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+    return *application;
 }
 
 }  // namespace BenchData

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/bundles/base/ZDataBundleFace.h"
+#include "support/BenchApplication.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -18,10 +19,7 @@ public:
 // The bundle's timers need the application's thread; they never fire here.
 inline void EnsureBundleApplication()
 {
-    static int argc = 1;
-    static char name[] = "kelvane_data_bench";
-    static char* argv[] = {name, nullptr};
-    static const QCoreApplication application(argc, argv);
+    Application();
 }
 
 }  // namespace BenchData

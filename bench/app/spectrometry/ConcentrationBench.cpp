@@ -69,7 +69,7 @@ class ConcentrationBenchEngine {
 public:
     ConcentrationBenchEngine()
     {
-        m_application = BenchData::MakeApplicationIfMissing();
+        BenchData::Application();
         // The benchmark's thread stands in for the data-engine thread: the
         // calculator's workers deliver their results to its queue.
         m_mainQueue.GetQueue()->AdoptCurrentThread();
@@ -186,7 +186,6 @@ private:
         SpectrometryTestSupport::StartSpectrometryLibraries(m_bus);
     }
 
-    std::unique_ptr<QCoreApplication> m_application;
     WinThreadWithMessageQueue m_mainQueue;
     QTemporaryDir m_staging;
     Platform::SimulatedUsbBus m_bus;

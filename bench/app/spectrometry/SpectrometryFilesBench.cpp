@@ -59,7 +59,7 @@ void WriteBenchFile(const QString& path, const QByteArray& bytes)
 struct SpectrometryWorld {
     SpectrometryWorld()
     {
-        application = BenchData::MakeApplicationIfMissing();
+        BenchData::Application();
         BenchData::Staging();
         qputenv("KELVANE_HOME", BenchData::Staging().path().toUtf8());
         SpectrometryTestSupport::StartSpectrometryLibraries(bus);
@@ -103,7 +103,6 @@ struct SpectrometryWorld {
         transmittanceId = transmittance;
     }
 
-    std::unique_ptr<QCoreApplication> application;
     Platform::SimulatedUsbBus bus;
     SimulatedDevices::SimulatedSpectrometer spectrometer{SpectrometerModels::Usb2000ProductId};
     SpectrometryModuleViewModel viewModel{QUuid::createUuid()};

@@ -7,6 +7,7 @@
 // means. Run alone: --benchmark_filter=FileTransfer.
 #include "app/bridge/transfers/FileTransferAdapter.h"
 #include "support/LoopbackHttpsServer.h"
+#include "support/BenchApplication.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
@@ -28,12 +29,7 @@ constexpr int kTransferRepetitions = 3;
 
 void EnsureTransferBenchApplication()
 {
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    static int argc = 1;
-    static char name[] = "kelvane_app_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    BenchData::Application();
 }
 
 double ResidentMegabytes()

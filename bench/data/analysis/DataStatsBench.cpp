@@ -3,6 +3,7 @@
 #include "data/adapters/ZDataAdapter.h"
 #include "data/analysis/ZDataStats.h"
 #include "data/bundles/base/ZDataStatsResult.h"
+#include "support/BenchApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,10 +76,7 @@ void FillColumn(MemoryColumn& column, int n)
 // application and a queue for the worker's results.
 void Application()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    BenchData::Application();
     static WinThreadWithMessageQueue mainQueue;
     static const bool adopted = (mainQueue.GetQueue()->AdoptCurrentThread(), true);
     (void)adopted;

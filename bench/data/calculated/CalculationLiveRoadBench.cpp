@@ -30,6 +30,7 @@
 #include "data/repository/ZDataRepository.h"
 #include "support/BenchData.h"
 #include "support/BenchMeasurementColumn.h"
+#include "support/BenchApplication.h"
 
 namespace CalculationLiveRoadBenchmarks {
 
@@ -47,11 +48,7 @@ double SecondsSince(Clock::time_point start)
 // Queue threads post Qt events; the benchmark main makes no application.
 void EnsureApplication()
 {
-    static int argc = 1;
-    static char name[] = "kelvane_data_bench";
-    static char* argv[] = {name, nullptr};
-    static const std::unique_ptr<QCoreApplication> application(
-        QCoreApplication::instance() == nullptr ? new QCoreApplication(argc, argv) : nullptr);
+    BenchData::Application();
 }
 
 // A bundle kind whose inputs the benchmark adds, like the n-dimensional one.

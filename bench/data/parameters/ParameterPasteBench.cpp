@@ -19,6 +19,7 @@
 #include "data/repository/ZDataRepository.h"
 #include "data/values/FixedIdentifiers.h"
 #include "support/BenchData.h"
+#include "support/BenchApplication.h"
 
 namespace ParameterPasteBenchmarks {
 
@@ -31,11 +32,7 @@ constexpr int kColumns = 10;
 // Timers need an application object; the benchmark main makes none.
 void EnsureApplication()
 {
-    static int argc = 1;
-    static char name[] = "kelvane_data_bench";
-    static char* argv[] = {name, nullptr};
-    static const std::unique_ptr<QCoreApplication> application(
-        QCoreApplication::instance() == nullptr ? new QCoreApplication(argc, argv) : nullptr);
+    BenchData::Application();
 }
 
 void BM_ParameterPasteUntilQuiet(benchmark::State& state)

@@ -62,6 +62,7 @@ GraphPixelWalk::Point GraphPixelWalk::MakePoint(quint32 index, QPoint pixel, con
 void GraphPixelWalk::AddPoints(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys, unsigned count)
 {
     const bool line = m_options.drawing == GraphDrawing::ConnectedLine;
+    Column& column = m_column;
     for (unsigned i = 0; i < count && !IsFull(); ++i) {
         const ZDataValue& x = xs[i];
         const ZDataValue& y = ys[i];
@@ -73,25 +74,22 @@ void GraphPixelWalk::AddPoints(quint32 firstIndex, const ZDataValue* xs, const Z
         if (!pixel)
             continue;
         const quint32 index = firstIndex + i;
-        if (!line) {
+        const int side = m_mapping.SideOfColumn(pixel->x());
+        if (column.open && !column.Holds(side, pixel->x()) && !CloseColumnInBlock(firstIndex, xs, ys))
+            break;
+        if (!line && side == 0) {
             Take(MakePoint(index, *pixel, x, y));
             continue;
         }
-        // The line's column, gathered in place: only its extremes are copied.
-        Column& column = m_column;
-        if (column.open && pixel->x() != column.first.pixel.x()) {
-            TakeLastFromBlock(firstIndex, xs, ys);
-            CloseColumn();
-            if (IsFull())
-                break;
-        }
+        // The column, gathered in place: only its extremes are copied.
         if (!column.open) {
             column.open = true;
+            column.side = side;
             column.first = column.top = column.bottom = MakePoint(index, *pixel, x, y);
             column.selectedIndexes.clear();
-        } else if (pixel->y() < column.top.pixel.y()) {
+        } else if (side == 0 && pixel->y() < column.top.pixel.y()) {
             column.top = MakePoint(index, *pixel, x, y);
-        } else if (pixel->y() > column.bottom.pixel.y()) {
+        } else if (side == 0 && pixel->y() > column.bottom.pixel.y()) {
             column.bottom = MakePoint(index, *pixel, x, y);
         }
         column.lastInBlock = true;
@@ -101,6 +99,13 @@ void GraphPixelWalk::AddPoints(quint32 firstIndex, const ZDataValue* xs, const Z
             column.selectedIndexes.push_back(index);
     }
     TakeLastFromBlock(firstIndex, xs, ys);
+}
+
+bool GraphPixelWalk::CloseColumnInBlock(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys)
+{
+    TakeLastFromBlock(firstIndex, xs, ys);
+    CloseColumn();
+    return !IsFull();
 }
 
 void GraphPixelWalk::TakeLastFromBlock(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys)

@@ -23,6 +23,22 @@ struct GraphPixelMapping {
     quint32 xPixelOffset = 0;
     quint32 yPixelOffset = 0;
     qint32 pixelHeight = 0;
+    // The plot's columns run from xPixelOffset to xPixelOffset + pixelWidth
+    // (the X axis's maximum lands on the last); 0: not known yet, every
+    // column counts as inside.
+    qint32 pixelWidth = 0;
+
+    // Where a pixel column lies against the plot's columns: -1 left of them,
+    // 0 inside, 1 right of them.
+    int SideOfColumn(qint32 column) const
+    {
+        if (pixelWidth <= 0)
+            return 0;
+        const qint64 first = xPixelOffset;
+        if (column < first)
+            return -1;
+        return column > first + pixelWidth ? 1 : 0;
+    }
 
     // The pixel of (x, y); nothing when either is not a finite number or the
     // pixel is not. Pixels beyond the integer range are held at its ends.
@@ -55,7 +71,10 @@ struct GraphPixelMapping {
 };
 
 // How the page draws an interface's kept points, which decides the points a
-// read may leave out without changing the pixels drawn.
+// read may leave out without changing the pixels drawn. Either way, of a
+// stretch of points on one side outside the plot's columns only its first
+// and its last point are kept: the lines into and out of the plot start
+// there, and nothing between them is drawn.
 enum class GraphDrawing {
     // Each kept point is a mark of its own: a point is left out only when it
     // falls on the pixel of the point kept before it.
@@ -127,11 +146,14 @@ private:
         bool selected = false;
     };
 
-    // The pixel column being gathered by a line walk: its first point, the
-    // first of its topmost and of its bottommost row, its last point and the
-    // indexes of its selected points.
+    // The pixel column being gathered by a line walk, or a stretch of points
+    // outside the plot on one side: its first point, the first of its
+    // topmost and of its bottommost row (in a stretch: the first point), its
+    // last point and the indexes of its selected points.
     struct Column {
         bool open = false;
+        // SideOfColumn of its points.
+        int side = 0;
         Point first;
         Point top;
         Point bottom;
@@ -142,10 +164,19 @@ private:
         unsigned lastPlace = 0;
         QPoint lastPixel;
         std::vector<quint32> selectedIndexes;
+
+        // Whether a point of that side and pixel column belongs to it.
+        bool Holds(int pointSide, qint32 pixelColumn) const
+        {
+            return pointSide == side && (side != 0 || pixelColumn == first.pixel.x());
+        }
     };
 
     static Point MakePoint(quint32 index, QPoint pixel, const ZDataValue& x, const ZDataValue& y);
     void TakeLastFromBlock(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys);
+    // Closes the open column, its last point still in the block; false when
+    // that filled the walk.
+    bool CloseColumnInBlock(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys);
     void CloseColumn();
     // Whether a point of the open column strictly between the two indexes
     // is selected.

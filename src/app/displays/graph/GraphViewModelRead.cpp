@@ -81,9 +81,9 @@ int GraphViewModel::ReadData(const QUuid& axisId, const QUuid& interfaceId, quin
     const bool errorBars = optionsEntry != m_errorBars.constEnd() && optionsEntry->enabled;
     const ErrorBarOptions options = errorBars ? optionsEntry.value() : ErrorBarOptions();
 
-    const GraphPixelMapping mapping{m_xAxis.minimum, m_xAxis.scale,           axis.minimum,
-                                    axis.scale,     plotArea.xPixelOffset,   plotArea.yPixelOffset,
-                                    plotArea.pixelHeight};
+    const GraphPixelMapping mapping{m_xAxis.minimum,       m_xAxis.scale,         axis.minimum,
+                                    axis.scale,            plotArea.xPixelOffset, plotArea.yPixelOffset,
+                                    plotArea.pixelHeight,  plotArea.pixelWidth};
     GraphPixelWalk::Options walkOptions;
     walkOptions.drawing = InterfaceDrawing();
     walkOptions.lastPixel = lastPixelPoint;

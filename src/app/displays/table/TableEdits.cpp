@@ -7,6 +7,7 @@
 #include "data/bundles/kinds/IDataBundlenD.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
+#include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
 #include "data/sources/IDataSource.h"
@@ -181,12 +182,17 @@ void TableViewModel::CreateUserEnteredColumn(const QUuid& columnId, const QStrin
         measurement->SetCustomUnitString(unitText, 0);
         const QString setName = runTracked ? QStringLiteral("Run %1").arg(1)
                                            : (firstSetName.isEmpty() ? QStringLiteral("?Set?") : firstSetName);
+        // Made through the user-entered face, the first data set lies in the
+        // group the column's bindings look in: a run's (1) or a set of the
+        // column's own (2).
+        auto* keyedIn = dynamic_cast<ZData::IUserEnteredDataMeasurement*>(measurement);
+        if (keyedIn != nullptr)
+            keyedIn->SetDataSetsTrackRuns(runTracked);
         ZData::IDataRead* existing = measurement->GetDataReadForDataGroup(runTracked ? 1 : 2);
         ZData::IDataInfo* dataSet = existing != nullptr ? existing->GetDataInfo() : nullptr;
-        if (dataSet == nullptr) {
+        if (dataSet == nullptr && keyedIn != nullptr) {
             QUuid created;
-            measurement->CreateDataSet(created, setName, 1, measurement->GetIndependentVariableType());
-            dataSet = measurement->GetDataSet(created);
+            dataSet = keyedIn->CreateNextDataSet(created, setName);
         }
         run = dataSet != nullptr ? static_cast<long long>(static_cast<quint32>(dataSet->GetDataGroupNumber())) : 0;
     }

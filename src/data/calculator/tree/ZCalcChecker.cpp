@@ -777,7 +777,8 @@ void TreeChecker::SummariseReferences()
         if (!symbol)
             continue;
         const bool selected = DataGroupSelectorOf(reference) != nullptr;
-        everySelected = everySelected && selected && ReferenceUnitOf(reference) != -1;
+        // A selector is all it takes: a column without a unit has none to name.
+        everySelected = everySelected && selected;
         const int stype = symbol->isSourceAlias && symbol->partner ? symbol->partner->stype : symbol->stype;
         bool tracks = false;
         switch (stype) {

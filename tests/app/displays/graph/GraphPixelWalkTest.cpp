@@ -24,10 +24,11 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 const QPoint kNoSeed(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
 
-// X 0..10 over 100 pixels, Y 0..10 over 50 pixels, offsets 3 and 2.
+// X 0..10 over 100 pixels, Y 0..10 over 50 pixels, offsets 3 and 2: the
+// plot's columns are 3 to 103.
 GraphPixelMapping TenByTen()
 {
-    return GraphPixelMapping{0.0, 10.0, 0.0, 5.0, 3, 2, 50};
+    return GraphPixelMapping{0.0, 10.0, 0.0, 5.0, 3, 2, 50, 100};
 }
 
 struct WalkPoint {
@@ -274,9 +275,18 @@ struct ExpectedRead {
     bool hasSelectionState = false;
 };
 
-// The data indexes the drawing keeps a chance for: every usable point for
-// marks; for a line, of each run of usable points in one pixel column the
-// first, the first of the topmost and of the bottommost row, and the last.
+// The side of the plot's columns a pixel lies on: -1 left of column 3, 1
+// right of column 103, else 0.
+int SideOf(const QPoint& pixel)
+{
+    return pixel.x() < 3 ? -1 : pixel.x() > 103 ? 1 : 0;
+}
+
+// The data indexes the drawing keeps a chance for: of each stretch of usable
+// points on one side outside the plot's columns its first and its last;
+// inside, every usable point for marks, and for a line, of each run of
+// usable points in one pixel column the first, the first of the topmost and
+// of the bottommost row, and the last.
 std::set<std::size_t> Candidates(const std::vector<std::optional<QPoint>>& pixels, GraphDrawing drawing)
 {
     std::set<std::size_t> candidates;
@@ -292,18 +302,24 @@ std::set<std::size_t> Candidates(const std::vector<std::optional<QPoint>>& pixel
             if (pixels[i]->y() > pixels[bottom]->y())
                 bottom = i;
         }
-        candidates.insert({run.front(), top, bottom, run.back()});
+        if (SideOf(*pixels[run.front()]) == 0)
+            candidates.insert({top, bottom});
+        candidates.insert({run.front(), run.back()});
         run.clear();
     };
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         if (!pixels[i])
             continue;
-        if (drawing == GraphDrawing::PointsOnly) {
+        const int side = SideOf(*pixels[i]);
+        if (!run.empty()) {
+            const QPoint& first = *pixels[run.front()];
+            if (SideOf(first) != side || (side == 0 && first.x() != pixels[i]->x()))
+                closeRun();
+        }
+        if (drawing == GraphDrawing::PointsOnly && side == 0) {
             candidates.insert(i);
             continue;
         }
-        if (!run.empty() && pixels[run.front()]->x() != pixels[i]->x())
-            closeRun();
         run.push_back(i);
     }
     closeRun();
@@ -389,6 +405,26 @@ std::vector<WalkPoint> Wave(int n, double period)
     return points;
 }
 
+// The points spread over three times the plot's width around it: a third
+// lies left of the plot, a third right of it.
+std::vector<WalkPoint> Zoomed(std::vector<WalkPoint> points)
+{
+    for (WalkPoint& point : points)
+        point.x = 3.0 * point.x - 10.0;
+    return points;
+}
+
+// n points whose X swings from left of the plot to right of it and back,
+// every 150 points, so that the line crosses the whole plot.
+std::vector<WalkPoint> CrossingThePlot(int n)
+{
+    std::vector<WalkPoint> points;
+    for (int i = 0; i < n; ++i)
+        points.push_back({5.0 + 12.0 * std::sin(2.0 * std::numbers::pi * i / 150.0),
+                          5.0 + 4.0 * std::sin(2.0 * std::numbers::pi * i / 7.0)});
+    return points;
+}
+
 std::vector<WalkPoint> WithAttributes(std::vector<WalkPoint> points, std::size_t first, std::size_t last,
                                       quint32 yAttributes)
 {
@@ -426,37 +462,60 @@ void ExpectRead(const JsonObject& result, const ExpectedRead& expected, const st
 }
 
 // What a line read must give whatever the rule's details: no two
-// consecutive pixels alike, at most four kept points per run of one column,
-// and each run's highest and lowest row drawn.
+// consecutive pixels alike, at most four kept points per run of one column
+// inside the plot, and each such run's highest and lowest row drawn; of a
+// stretch outside the plot on one side at most its first and its last
+// pixel.
 void ExpectDrawnAsTheData(const JsonObject& result, const std::vector<WalkPoint>& points, const std::string& what)
 {
     const std::vector<double> xs = Numbers(result.at(GraphKeys::XPixels));
     const std::vector<double> ys = Numbers(result.at(GraphKeys::YPixels));
     for (std::size_t i = 1; i < xs.size(); ++i)
         ASSERT_FALSE(xs[i] == xs[i - 1] && ys[i] == ys[i - 1]) << what << " at " << i;
-    std::vector<std::pair<int, std::pair<int, int>>> dataRuns;  // column, (top, bottom)
+    struct DataRun {
+        int side;
+        QPoint first;
+        QPoint last;
+        int top;
+        int bottom;
+    };
+    std::vector<DataRun> dataRuns;
     for (const WalkPoint& point : points) {
         const std::optional<QPoint> pixel = TenByTen().PixelOf(point.x, point.y);
         if (!pixel || point.yAttributes == 0 || (point.xAttributes & GraphPixelWalk::PendingBit) != 0)
             continue;
-        if (dataRuns.empty() || dataRuns.back().first != pixel->x())
-            dataRuns.push_back({pixel->x(), {pixel->y(), pixel->y()}});
-        auto& [top, bottom] = dataRuns.back().second;
-        top = std::min(top, pixel->y());
-        bottom = std::max(bottom, pixel->y());
+        const int side = SideOf(*pixel);
+        if (dataRuns.empty() || dataRuns.back().side != side ||
+            (side == 0 && dataRuns.back().first.x() != pixel->x()))
+            dataRuns.push_back({side, *pixel, *pixel, pixel->y(), pixel->y()});
+        DataRun& run = dataRuns.back();
+        run.last = *pixel;
+        run.top = std::min(run.top, pixel->y());
+        run.bottom = std::max(run.bottom, pixel->y());
     }
     std::size_t k = 0;
-    for (const auto& [column, rows] : dataRuns) {
+    for (const DataRun& run : dataRuns) {
+        const auto keptAt = [&](const QPoint& pixel) {
+            return k < xs.size() && xs[k] == pixel.x() && ys[k] == pixel.y();
+        };
+        if (run.side != 0) {
+            std::size_t inStretch = 0;
+            for (const QPoint& end : {run.first, run.last})
+                if (keptAt(end))
+                    ++k, ++inStretch;
+            EXPECT_LE(inStretch, 2u) << what << " stretch ending at " << run.last.x();
+            continue;
+        }
         int top = std::numeric_limits<int>::max();
         int bottom = std::numeric_limits<int>::min();
         std::size_t inColumn = 0;
-        for (; k < xs.size() && xs[k] == column; ++k, ++inColumn) {
+        for (; k < xs.size() && xs[k] == run.first.x(); ++k, ++inColumn) {
             top = std::min(top, static_cast<int>(ys[k]));
             bottom = std::max(bottom, static_cast<int>(ys[k]));
         }
-        EXPECT_LE(inColumn, 4u) << what << " column " << column;
-        EXPECT_EQ(top, rows.first) << what << " column " << column;
-        EXPECT_EQ(bottom, rows.second) << what << " column " << column;
+        EXPECT_LE(inColumn, 4u) << what << " column " << run.first.x();
+        EXPECT_EQ(top, run.top) << what << " column " << run.first.x();
+        EXPECT_EQ(bottom, run.bottom) << what << " column " << run.first.x();
     }
     EXPECT_EQ(k, xs.size()) << what;
 }
@@ -483,6 +542,15 @@ TEST(GraphPixelWalk, EachDrawingKeepsThePointsItsRuleNames)
         // the line leaves most of them out.
         {"a selection crossing merged points", WithAttributes(fast, 405, 1215, kSelected), selection},
         {"a selection inside one column", WithAttributes(fast, 1003, 1005, kSelected), selection},
+        // Columns of 20 points from 10 on: 430 opens one; 411 is the
+        // bottommost of the column that 410 opens, kept right after it.
+        {"a selection starting at a column's first point", WithAttributes(fast, 430, 1215, kSelected), selection},
+        {"a selection starting at a column's second kept point", WithAttributes(fast, 411, 1215, kSelected),
+         selection},
+        {"a zoomed signal, outside the plot on both sides", Zoomed(fast), {}},
+        {"a selection across the plot's left edge", WithAttributes(Zoomed(fast), 500, 900, kSelected), selection},
+        {"a selection outside the plot only", WithAttributes(Zoomed(fast), 100, 300, kSelected), selection},
+        {"a line crossing the plot back and forth", CrossingThePlot(2000), {}},
         {"error bars", fast, bars},
         {"NaN, empty and pending points", WithUnusable(fast), unusable},
     };

@@ -30,6 +30,7 @@
 #include <map>
 #include <limits>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -720,6 +721,105 @@ TEST_F(GraphReadingAFastSignal, AWholeRunComesBackAsAtMostFourPointsAColumnAndPa
     EXPECT_EQ(restYs.front(), firstYs.back());
     EXPECT_EQ(rest.AsObject().at(GraphKeys::XAttributes).AsArray().size(), restXs.size() - 1);
     EXPECT_LE(firstXs.size() + restXs.size() - 1, xs.size() + 4);
+}
+
+// A 20 s run at 10 kHz (200,001 samples of a slow signal, X in seconds),
+// read zoomed into a 1000-pixel plot.
+class GraphReadingADenseRun : public GraphReadingARun {
+protected:
+    static constexpr int kPoints = 200001;
+    static constexpr int kPlotWidth = 1000;
+    std::vector<double> XValues() const override
+    {
+        std::vector<double> xs;
+        for (int i = 0; i < kPoints; ++i)
+            xs.push_back(i / 10000.0);
+        return xs;
+    }
+
+    static double SampleY(int i) { return 5.0 + 4.0 * std::sin(i / 5000.0); }
+    std::vector<double> YValues() const override
+    {
+        std::vector<double> ys;
+        for (int i = 0; i < kPoints; ++i)
+            ys.push_back(SampleY(i));
+        return ys;
+    }
+
+    // The pixels a read of X from minimum to maximum keeps, Y 0..10 over 50
+    // rows: of each stretch of samples left or right of the plot's columns
+    // (0 to 1000) its first and its last, and inside every sample, at most
+    // two to a column at this density, less those on the pixel before.
+    static std::vector<QPoint> ExpectedPixels(double minimum, double maximum)
+    {
+        const double scale = kPlotWidth / (maximum - minimum);
+        std::vector<QPoint> kept;
+        auto keep = [&kept](QPoint pixel) {
+            if (kept.empty() || kept.back() != pixel)
+                kept.push_back(pixel);
+        };
+        int stretchSide = 0;
+        QPoint stretchLast;
+        for (int i = 0; i < kPoints; ++i) {
+            const QPoint pixel(static_cast<int>((i / 10000.0 - minimum) * scale + 0.5),
+                               50 - static_cast<int>(SampleY(i) * 5.0 + 0.5));
+            const int side = pixel.x() < 0 ? -1 : pixel.x() > kPlotWidth ? 1 : 0;
+            if (side != stretchSide && stretchSide != 0)
+                keep(stretchLast);
+            if (side == 0 || side != stretchSide)
+                keep(pixel);
+            stretchSide = side;
+            stretchLast = pixel;
+        }
+        if (stretchSide != 0)
+            keep(stretchLast);
+        return kept;
+    }
+};
+
+TEST_F(GraphReadingADenseRun, AZoomedReadKeepsThePlotsColumnsAndOnlyThePointsNextToThemOutside)
+{
+    const JsonValue connected = Connect(column->GetEUID(), 1);
+    ASSERT_TRUE(connected.IsObject()) << WriteJsonText(connected);
+    const std::string interfaceId = connected.AsObject().at(JsonKeys::DataInterfaceID).AsString();
+    ASSERT_TRUE(WaitAligned(interfaceId, kPoints));
+    Ask(R"({"Function":41,"XPixelOffset":0,"YPixelOffset":0,"PixelHeight":50,"PixelWidth":1000,)"
+        R"("PlotAreaID":"{00000001-0000-4000-8000-000000000001}"})");
+
+    const struct {
+        const char* what;
+        double minimum;
+        double maximum;
+        std::size_t plotColumnsDrawn;
+    } windows[] = {
+        {"the run's last tenth of a second", 19.9, 20.0, kPlotWidth + 1},
+        {"a tenth of a second in the middle", 10.0, 10.1, kPlotWidth + 1},
+        {"past the run's end", 25.0, 30.0, 0},
+    };
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.what);
+        std::ostringstream bounds;
+        bounds.precision(17);
+        bounds << R"(,"AxisBoundsMinimum":)" << window.minimum << R"(,"AxisBoundsMaximum":)" << window.maximum << "}";
+        Ask(R"({"Function":5,"AxisID":")" + IdText(graph->XAxis().id) + '"' + bounds.str());
+        const JsonValue zoomed = Read(interfaceId, 0, -1, -1, -1);
+        ASSERT_TRUE(zoomed.IsObject());
+        const std::vector<int> xs = PixelNumbers(zoomed.AsObject(), GraphKeys::XPixels);
+        const std::vector<int> ys = PixelNumbers(zoomed.AsObject(), GraphKeys::YPixels);
+        ASSERT_EQ(xs.size(), ys.size());
+        std::vector<QPoint> pixels;
+        std::set<int> plotColumns;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            pixels.emplace_back(xs[i], ys[i]);
+            if (xs[i] >= 0 && xs[i] <= kPlotWidth)
+                plotColumns.insert(xs[i]);
+        }
+        EXPECT_EQ(pixels, ExpectedPixels(window.minimum, window.maximum));
+        EXPECT_LE(xs.size(), 4u * (kPlotWidth + 1) + 2);
+        EXPECT_EQ(plotColumns.size(), window.plotColumnsDrawn);
+        EXPECT_EQ(zoomed.AsObject().at(GraphKeys::NextDataPointIndex), JsonValue(kPoints));
+        EXPECT_EQ(zoomed.AsObject().at(GraphKeys::MoreDataToGet), JsonValue(false));
+    }
 }
 
 TEST_F(GraphReadingARun, ChangingTheAxisColumnDropsItsInterfacesAndTellsThePage)

@@ -153,6 +153,21 @@ protected:
         });
     }
 
+    // Records half a second at 10 Hz from the page and stops; the run
+    // number.
+    int RecordRun()
+    {
+        const JsonValue started = StartPlainRecording();
+        EXPECT_TRUE(started.IsObject());
+        if (!started.IsObject())
+            return 0;
+        RecordFor(0.5);
+        EXPECT_EQ(Function(R"("Function":4)"),
+                  JsonValue(JsonObject{{"ReturnValue", true}, {"isSamplingStopped", true}}));
+        EXPECT_TRUE(m_page->WaitEvent("RecordingStopped", 1000).has_value());
+        return static_cast<int>(started.AsObject().at("RunNumber").AsNumber());
+    }
+
     // Advances the simulated clock in data polls of stepMs until the
     // controller is idle again, at most for the given seconds; whether it
     // went idle.

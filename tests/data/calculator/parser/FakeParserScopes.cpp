@@ -93,9 +93,14 @@ QUuid FakeParserScopes::GetDataGroupId(const CalcSymbol*, const char* groupName)
     return m_groups.value(groupName);
 }
 
-bool FakeParserScopes::DescribeDataGroup(const QUuid&, int&, int&)
+bool FakeParserScopes::DescribeDataGroup(const QUuid& dataGroupId, int& type, int& number)
 {
-    return false;
+    const auto found = m_groupKinds.constFind(dataGroupId);
+    if (found == m_groupKinds.constEnd())
+        return false;
+    type = found->first;
+    number = found->second;
+    return true;
 }
 
 ExpressionAnalysis FakeChecker::Check(ASTNode* root, const Request& request)

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "data/calculator/parser/IExpressionChecker.h"
 #include "data/calculator/parser/IFormulaTextPrinter.h"
@@ -25,7 +26,12 @@ public:
     // A data source named "[name]"; returns its symbol.
     CalcSymbol* AddDataSource(const char* bracketedName, const QUuid& euid, int defaultUnit = -1);
     void AddUnit(const char* unitName, int unit) { m_units.insert(unitName, unit); }
-    void AddDataGroup(const char* groupName, const QUuid& id) { m_groups.insert(groupName, id); }
+    // A data group by name; its selector says group type and number.
+    void AddDataGroup(const char* groupName, const QUuid& id, int type = 1, int number = 1)
+    {
+        m_groups.insert(groupName, id);
+        m_groupKinds.insert(id, {type, number});
+    }
     CalcSymbolTable& Level(int level) { return *m_levels.at(level); }
 
     bool HasContainer(int level) const override { return m_levels.count(level) != 0; }
@@ -51,6 +57,7 @@ private:
     QHash<const CalcSymbol*, int> m_defaultUnits;
     QHash<QByteArray, int> m_units;
     QHash<QByteArray, QUuid> m_groups;
+    QHash<QUuid, std::pair<int, int>> m_groupKinds;
 };
 
 // Check code 0 for every tree (1 when an unknown name is referenced), the

@@ -250,6 +250,35 @@ TEST_F(CheckerFixture, CountsMultiRunColumnsWithoutSelectors)
     EXPECT_EQ(live.flags & CheckFlags::LiveRuns, CheckFlags::LiveRuns);
 }
 
+// Flag 0x400000 asks of every reference a data-group selector, whether or
+// not it names a unit: a new typed column has none.
+TEST_F(CheckerFixture, EveryReferenceSelectsItsDataGroupWithOrWithoutAUnit)
+{
+    scopes.AddDataSource("[Data]", QUuid::createUuid());
+    scopes.AddDataSource("[Mass]", QUuid::createUuid(), 7);
+    scopes.AddUnit("g", 7);
+    scopes.AddDataGroup("Run 1", QUuid::createUuid());
+    scopes.AddDataGroup("Run 2", QUuid::createUuid(), 1, 2);
+    const struct {
+        const char* text;
+        bool everySelected;
+    } cases[] = {
+        {"[Data, Run 1] * 2", true},
+        {"[Mass (g), Run 1] * 2", true},
+        {"[Mass, Run 2] + [Data, Run 1]", true},
+        {"[Data] * 2", false},
+        {"[Mass (g)] * 2", false},
+        {"[Data, Run 1] + [Mass (g)]", false},
+        {"[Data, Run 1] + [Data]", false},
+    };
+    for (const auto& c : cases) {
+        const ExpressionAnalysis analysis = Check(c.text);
+        EXPECT_EQ(analysis.code, 0u) << c.text;
+        EXPECT_EQ((analysis.flags & CheckFlags::EveryReferenceSelected) != 0, c.everySelected)
+            << c.text << " flags " << std::hex << analysis.flags;
+    }
+}
+
 TEST_F(CheckerFixture, AsksTheDefiningFormulaOfAReferencedModelRange)
 {
     x->stype = ModelRangeSymbol;
