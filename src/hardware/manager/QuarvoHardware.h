@@ -358,6 +358,7 @@ public:
     QuarvoSensor* CreateSensorById(int id);
     void AddUnconnectedSensor(QuarvoSensor* sensor) override;
     QuarvoSensor* TakeUnconnectedSensorById(int id) override;
+    QuarvoSensor* TakeUnconnectedSensorByUuid(int id, const QUuid& uuid) override;
     QuarvoSensor* TakeUnconnectedSensorForChannel(int id);
     bool RemoveUnconnectedSensor(QuarvoSensor* sensor);
     QuarvoSensor* FindDisconnectedSensor(int id, int& interfaceIndex, int& channelIndex) const override;
@@ -462,6 +463,8 @@ private:
     // a channel of a registered interface.
     bool IsHeldElsewhere(const QuarvoSensor& sensor) const;
     void DeleteUnconnectedSensor(QuarvoSensor* sensor);
+    // Takes the first unconnected sensor that matches out of the list.
+    QuarvoSensor* TakeUnconnectedSensorWhere(const std::function<bool(const QuarvoSensor&)>& matches);
     // The one body of RemoveSensor and RemoveConnectedSensor.
     bool RemoveSensorBody(Drosk::ISensor* sensor, bool keep, bool connected);
     // Not keeping a remembered sensor deletes it; true when it did.

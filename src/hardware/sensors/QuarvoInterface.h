@@ -474,6 +474,11 @@ private:
     void PutOnChannel(QuarvoSensor* sensor, QuarvoInterfaceChannel* channel);
     void RefreshDigitalPorts(const QuarvoSensor& sensor);
     void LoadChannelElement(const QDomElement& interfaceElement, const QDomElement& channelElement);
+    // AddSensor; a restore passes the EUID its element saved, and takenBack
+    // tells whether the sensor is that parked sensor, taken back with its
+    // own settings and measurements, rather than a new one.
+    QuarvoSensor* PlaceSensor(QVector<Drosk::IInterfaceChannel*> channels, int sensorId, bool restoring,
+                              const QUuid& savedUuid, bool& takenBack);
 
     unsigned m_useCount = 0;
     QString m_name;

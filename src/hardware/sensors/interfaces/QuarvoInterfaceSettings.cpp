@@ -125,11 +125,17 @@ void QuarvoInterface::LoadChannelElement(const QDomElement& interfaceElement, co
             further->RestoreProbe(SavedSettingsInt(other, SettingsProbeIdAttribute, 0), further->GetName());
             spanned.append(further);
         }
-        if (QuarvoSensor* sensor = AddSensor(spanned, sensorId, false, true)) {
-            sensor->LoadSettings(sensorElement);
+        bool takenBack = false;
+        const QUuid savedUuid(sensorElement.attribute(QStringLiteral("EUID")));
+        if (QuarvoSensor* sensor = PlaceSensor(spanned, sensorId, true, savedUuid, takenBack)) {
+            // A sensor taken back comes as it went, its columns bound to its
+            // measurements.
+            if (!takenBack)
+                sensor->LoadSettings(sensorElement);
             const QString name = sensor->GetName();
             ZRestoredSensorList::Instance().Add(name);
-            if (IInterfaceHost* host = Host())
+            IInterfaceHost* host = Host();
+            if (host && !takenBack)
                 host->RaiseSensorAdded(sensor);
         }
     }

@@ -66,21 +66,6 @@ protected:
         return euids;
     }
 
-    // Records half a second at 10 Hz from the page and stops; the run
-    // number.
-    int RecordRun()
-    {
-        const JsonValue started = StartPlainRecording();
-        EXPECT_TRUE(started.IsObject()) << Text(started);
-        if (!started.IsObject())
-            return 0;
-        RecordFor(0.5);
-        EXPECT_EQ(Function(R"("Function":4)"),
-                  JsonValue(JsonObject{{"ReturnValue", true}, {"isSamplingStopped", true}}));
-        EXPECT_TRUE(m_page->WaitEvent("RecordingStopped", 1000).has_value());
-        return static_cast<int>(started.AsObject().at("RunNumber").AsNumber());
-    }
-
     // Every summary EUID is a measurement the items and the run lists know,
     // and the run-number object names no other sensor measurement.
     void ExpectSummaryItemsAndRunListsAgree(const std::vector<std::string>& euids)
@@ -121,18 +106,6 @@ protected:
         if (!runs.IsObject() || runs.AsObject().count("RunItems") == 0)
             return {};
         return runs.AsObject().at("RunItems").AsArray();
-    }
-
-    static std::string Text(const JsonValue& value)
-    {
-        std::string text;
-        WriteJson(value, text);
-        return text;
-    }
-
-    std::string FilePath(const std::string& name) const
-    {
-        return m_installation.filePath(QString::fromStdString(name)).toStdString();
     }
 
     // The main document of a saved workbook; empty when it cannot be read.
