@@ -313,6 +313,8 @@ public:
     virtual void SaveChannelSettings(int /*channelIndex*/, QDomElement& /*element*/) {}
     virtual void LoadIdentity(const QDomElement& element);
     virtual bool LoadSettings(const QDomElement& element);
+    // Loads only the element's channels that hold no sensor here.
+    void LoadEmptyChannels(const QDomElement& element);
     virtual bool SaveSettings(QDomElement& element);
     void SaveChannelElement(int channelIndex, QDomElement& element);
 

@@ -95,6 +95,16 @@ bool QuarvoInterface::LoadSettings(const QDomElement& element)
     return true;
 }
 
+void QuarvoInterface::LoadEmptyChannels(const QDomElement& element)
+{
+    for (QDomElement channel = element.firstChildElement(SettingsChannelTag); !channel.isNull();
+         channel = channel.nextSiblingElement(SettingsChannelTag)) {
+        const QuarvoInterfaceChannel* held = GetChannel(SavedSettingsInt(channel, SettingsIndexAttribute, -1));
+        if (held != nullptr && held->GetSensor() == nullptr)
+            LoadChannelElement(element, channel);
+    }
+}
+
 void QuarvoInterface::LoadChannelElement(const QDomElement& interfaceElement, const QDomElement& channelElement)
 {
     const int index = SavedSettingsInt(channelElement, SettingsIndexAttribute, -1);

@@ -6,7 +6,11 @@
 // sources gave.
 #include "app/viewmodels/experiment/ExperimentViewModelFixture.h"
 
+#include "data/values/ZNumberedObjectID.h"
+
 #include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtCore/QString>
 #include <QtCore/QtEndian>
 
 #include <cmath>
@@ -46,6 +50,12 @@ protected:
         ASSERT_EQ(Ask("ApplicationService", "createStagingArea", R"({"clearExistingStaging":true})"), JsonValue(true));
         // As the program selects at start: its own sensors are supported.
         Ask("DataEngineHandler", "SetSupportedSensorInterfaceTypes", R"({"supportedSensorInterfaceTypes":2})");
+    }
+    // The run numbers are the process's: the next test starts without ours.
+    void TearDown() override
+    {
+        OnEngine([] { ZNumberedObjectID::ResetRegistries(); });
+        ExperimentViewModelFixture::TearDown();
     }
 
     // The sensors the page's summary lists, in its order.
@@ -199,10 +209,100 @@ TEST_F(BuiltInSensorColumnsTest, AHardwareResetAfterARecordingKeepsEachBuiltInSe
     EXPECT_EQ(ExpectEachSensorOnceAndConnected(sensors, builtIn), temperature);
     runs.push_back(RecordRun());
 
-    EXPECT_EQ(runs, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(std::set<int>(runs.begin(), runs.end()).size(), 3u);
     EXPECT_EQ(RunNumbersOf(temperature), runs);
     for (int run : runs)
         ExpectRunReadsBack(run, sensors, temperature);
+}
+
+// The temperature channel carries a timer sensor whose one measurement the
+// timing configuration shows only for configuration type 1 (the page's
+// row 0, column 1; column 2 is type 2), as a speed.
+class TimedSensorColumnsTest : public BuiltInSensorColumnsTest {
+protected:
+    static constexpr int kTimerSensorId = 23050;
+
+    void PrepareResources() override
+    {
+        ASSERT_TRUE(ExperimentTestSupport::EditDatasheets(SensorsFolder(), [](QString& text) {
+            const QString supported = QStringLiteral(R"(<Group ID="31" SensorIDs=")");
+            const int sensorsEnd = text.indexOf(QStringLiteral("  </Sensors>"));
+            if (sensorsEnd < 0 || !text.contains(supported))
+                return false;
+            text.insert(sensorsEnd,
+                        QStringLiteral(R"(    <Sensor ID="23050" Tag="OnBoardTemperature" NumInputs="1" DefaultRate="10Hz")"
+                                       R"( MaxRate="1000Hz" MinRate="3600s">)"
+                                       R"(<Measurement ID="0" Type="RawDigital" DataSize="8" NameTag="Temperature")"
+                                       R"( UnitType="DegC" Visible="1" IsDefaultMeas="1" UKTimingMask="2")"
+                                       R"( MeasType="Speed"/></Sensor>)"
+                                       "\n"));
+            text.replace(supported, supported + QStringLiteral("23050,"));
+            return true;
+        }));
+        QFile file(SensorsFolder() + QStringLiteral("/DefaultHardwareSettings.xml"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString settings = QString::fromUtf8(file.readAll());
+        file.close();
+        const QString temperature = QStringLiteral(R"(<Sensor ID="2013")");
+        ASSERT_TRUE(settings.contains(temperature));
+        settings.replace(temperature, QStringLiteral(R"(<Sensor ID="23050")"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(settings.toUtf8()), settings.toUtf8().size());
+    }
+
+    // The page's timing configuration of the timer: its row and column.
+    void SetTimingConfiguration(const std::string& timer, int row, int column)
+    {
+        EXPECT_EQ(Ask("SensorHandler", "setTimerProperties",
+                      R"({"sensorEUID":")" + timer + R"(","timerVariables":[],"timerType":23050,)" +
+                          R"("UKTimingConfiguration":[)" + std::to_string(row) + "," + std::to_string(column) +
+                          ",2]}"),
+                  JsonValue(true));
+    }
+    // The timer's listed measurements; empty when it is not listed.
+    std::vector<std::string> TimerMeasurements()
+    {
+        for (const SummarySensor& sensor : Summary())
+            if (sensor.id == kTimerSensorId)
+                return sensor.measurements;
+        return {};
+    }
+};
+
+// The configuration hides the recorded measurement and shows it again: the
+// second run lands in the column of the first, which the page's look-ups
+// find, and with the runs deleted a reset and a save go cleanly (under
+// AddressSanitizer the save read a freed measurement).
+TEST_F(TimedSensorColumnsTest, AMeasurementHiddenAndShownAgainKeepsItsOneColumn)
+{
+    std::string timer;
+    for (const SummarySensor& sensor : Summary())
+        if (sensor.id == kTimerSensorId)
+            timer = sensor.euid;
+    ASSERT_FALSE(timer.empty());
+    const std::vector<std::string> shown = TimerMeasurements();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string measurement = shown.front();
+
+    const int first = RecordRun();
+    SetTimingConfiguration(timer, 0, 2);
+    EXPECT_TRUE(TimerMeasurements().empty()) << "type 2 hides the measurement";
+    SetTimingConfiguration(timer, 0, 1);
+    EXPECT_EQ(TimerMeasurements(), shown);
+    const int second = RecordRun();
+
+    EXPECT_EQ(RunNumbersOf(measurement), (std::vector<int>{first, second}));
+    const std::vector<SummarySensor> sensors = Summary();
+    ExpectEachSensorOnceAndConnected(sensors, SensorIds(sensors));
+    for (int run : {first, second})
+        ExpectRunReadsBack(run, sensors, measurement);
+
+    EXPECT_TRUE(Function(R"("Function":5,"TargetRuns":2,"RunNumber":0)").IsObject());
+    EXPECT_TRUE(RunNumbersOf(measurement).empty());
+    ResetHardware();
+    const std::string saved = FilePath("timed.vrlab");
+    EXPECT_EQ(Ask("ApplicationService", "save", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
+    EXPECT_EQ(TimerMeasurements().size(), 1u) << "the reset made the timer again from the default set-up";
 }
 
 }  // namespace

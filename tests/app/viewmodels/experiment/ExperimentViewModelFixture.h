@@ -136,8 +136,9 @@ protected:
     int RecordRun()
     {
         const JsonValue started = StartPlainRecording();
-        EXPECT_TRUE(started.IsObject()) << Text(started);
-        if (!started.IsObject())
+        const bool recording = started.IsObject() && started.AsObject().count("RunNumber") == 1;
+        EXPECT_TRUE(recording) << Text(started);
+        if (!recording)
             return 0;
         RecordFor(0.5);
         EXPECT_EQ(Function(R"("Function":4)"),
