@@ -169,7 +169,8 @@ bool QuarvoHardware::RemoveUnconnectedSensor(QuarvoSensor* sensor)
 
 QuarvoSensor* QuarvoHardware::TakeUnconnectedSensorById(int id)
 {
-    return TakeUnconnectedSensorWhere([id](const QuarvoSensor& sensor) { return MatchesUnconnectedId(id, sensor.GetId()); });
+    return TakeUnconnectedSensorWhere(
+        [id](const QuarvoSensor& sensor) { return MatchesUnconnectedId(id, sensor.GetId()); });
 }
 
 QuarvoSensor* QuarvoHardware::TakeUnconnectedSensorByUuid(int id, const QUuid& uuid)

@@ -193,7 +193,8 @@ void QuarvoHardware::MakeOnBoardInterfaceIfMissing()
     const int family = m_currentHardwareType;
     if (FindOnBoardInterface() == nullptr) {
         if (m_onBoardSettings.document)
-            LoadRememberedElement(m_onBoardSettings, [this](const QDomElement& element) { LoadInterfaceElement(element); });
+            LoadRememberedElement(m_onBoardSettings,
+                                  [this](const QDomElement& element) { LoadInterfaceElement(element); });
         else
             CreateInterface(OnBoardInterfaceType, 0);
     }

@@ -230,8 +230,8 @@ protected:
             if (sensorsEnd < 0 || !text.contains(supported))
                 return false;
             text.insert(sensorsEnd,
-                        QStringLiteral(R"(    <Sensor ID="23050" Tag="OnBoardTemperature" NumInputs="1" DefaultRate="10Hz")"
-                                       R"( MaxRate="1000Hz" MinRate="3600s">)"
+                        QStringLiteral(R"(    <Sensor ID="23050" Tag="OnBoardTemperature" NumInputs="1")"
+                                       R"( DefaultRate="10Hz" MaxRate="1000Hz" MinRate="3600s">)"
                                        R"(<Measurement ID="0" Type="RawDigital" DataSize="8" NameTag="Temperature")"
                                        R"( UnitType="DegC" Visible="1" IsDefaultMeas="1" UKTimingMask="2")"
                                        R"( MeasType="Speed"/></Sensor>)"
@@ -271,8 +271,8 @@ protected:
 
 // The configuration hides the recorded measurement and shows it again: the
 // second run lands in the column of the first, which the page's look-ups
-// find, and with the runs deleted a reset and a save go cleanly (under
-// AddressSanitizer the save read a freed measurement).
+// find; with the runs deleted, a reset and a save go cleanly (with a second
+// column of the EUID, AddressSanitizer saw them read a freed measurement).
 TEST_F(TimedSensorColumnsTest, AMeasurementHiddenAndShownAgainKeepsItsOneColumn)
 {
     std::string timer;
