@@ -691,6 +691,11 @@ private:
     void AddSensorColumn(Drosk::IMeasurement* measurement, bool reconnected);
     void RemoveSensorColumn(Drosk::IMeasurement* measurement, bool keep);
     void ShowSensorColumn(Drosk::IMeasurement* measurement);
+    // A live column of the measurement's EUID takes the measurement when it
+    // was kept without one (its recorded runs stay, the next land there):
+    // one live column per EUID, which every look-up by EUID relies on. True
+    // when such a column exists, whether or not it could take it.
+    bool RebindLiveSensorColumn(Drosk::IMeasurement* measurement);
     // The virtual twins of the real column read its hardware measurement,
     // which its owner frees once the real column lets go of it: they bind to
     // the measurement given, or let go of theirs when it is null.

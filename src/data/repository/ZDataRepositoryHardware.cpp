@@ -19,6 +19,8 @@
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
 
+#include <QtCore/QDebug>
+
 namespace {
 
 // How a sensor column records its virtual twin.
@@ -304,6 +306,8 @@ void ZDataRepository::AddSensorColumn(Drosk::IMeasurement* measurement, bool rec
         ShowSensorColumn(measurement);
         return;
     }
+    if (RebindLiveSensorColumn(measurement))
+        return;
     ZDataSource* column = m_hardwareColumns->MakeSensorColumn(measurement);
     if (column == nullptr)
         return;
@@ -380,6 +384,34 @@ void ZDataRepository::ShowSensorColumn(Drosk::IMeasurement* measurement)
             m_hardwareColumns->AttachMeasurement(follower, measurement);
         UndeleteDataSource(id);
     }
+}
+
+bool ZDataRepository::RebindLiveSensorColumn(Drosk::IMeasurement* measurement)
+{
+    const QUuid euid = m_hardwareColumns->GetMeasurementEuid(measurement);
+    ZDataSource* column = FindDataSource(euid);
+    if (column == nullptr)
+        return false;
+    const Drosk::IMeasurement* held = m_hardwareColumns->GetHardwareMeasurement(column);
+    if (held == measurement)
+        return true;
+    if (held != nullptr || !m_hardwareColumns->AttachMeasurement(column, measurement)) {
+        qWarning() << "ZDataRepository::RebindLiveSensorColumn: a live column has the EUID already, fed by"
+                      " another measurement; this one gets no column"
+                   << euid;
+        return true;
+    }
+    BindVirtualTwins(*column, measurement);
+    for (const QUuid& id : column->GetRelatedSourceIDsOfType(ZDataSource::FollowsSourceRelationship, false)) {
+        ZDataSource* follower = FindDataSource(id);
+        if (follower != nullptr && IsSensorSourceType(follower->GetDataSourceType()) &&
+            m_hardwareColumns->GetHardwareMeasurement(follower) == nullptr)
+            m_hardwareColumns->AttachMeasurement(follower, measurement);
+    }
+    UpdateSensorChannelNames();
+    UpdateSensorChannelSymbols();
+    m_hardwareColumns->RaiseSensorMeasurementEvent(column);
+    return true;
 }
 
 void ZDataRepository::BindVirtualTwins(const ZDataSource& real, Drosk::IMeasurement* measurement)

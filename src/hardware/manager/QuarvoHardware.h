@@ -358,6 +358,7 @@ public:
     QuarvoSensor* CreateSensorById(int id);
     void AddUnconnectedSensor(QuarvoSensor* sensor) override;
     QuarvoSensor* TakeUnconnectedSensorById(int id) override;
+    QuarvoSensor* TakeUnconnectedSensorByUuid(int id, const QUuid& uuid) override;
     QuarvoSensor* TakeUnconnectedSensorForChannel(int id);
     bool RemoveUnconnectedSensor(QuarvoSensor* sensor);
     QuarvoSensor* FindDisconnectedSensor(int id, int& interfaceIndex, int& channelIndex) const override;
@@ -462,6 +463,8 @@ private:
     // a channel of a registered interface.
     bool IsHeldElsewhere(const QuarvoSensor& sensor) const;
     void DeleteUnconnectedSensor(QuarvoSensor* sensor);
+    // Takes the first unconnected sensor that matches out of the list.
+    QuarvoSensor* TakeUnconnectedSensorWhere(const std::function<bool(const QuarvoSensor&)>& matches);
     // The one body of RemoveSensor and RemoveConnectedSensor.
     bool RemoveSensorBody(Drosk::ISensor* sensor, bool keep, bool connected);
     // Not keeping a remembered sensor deletes it; true when it did.
@@ -510,9 +513,22 @@ private:
     // The start-up check, run again after every load and restore: a
     // missing on-board interface (type 23) is made again, from the settings
     // it was last loaded with (its sensors, their identifiers) when there
-    // are any, else empty.
+    // are any, else empty; then every channel left without a sensor takes
+    // the one of the first settings loaded (the program's default set-up).
     void MakeOnBoardInterfaceIfMissing();
     void RememberOnBoardSettings(const QDomElement& element);
+    QuarvoInterface* FindOnBoardInterface() const;
+    // An interface's element kept beyond the load that read it, with the
+    // settings version of that load.
+    struct RememberedInterfaceElement {
+        RememberedInterfaceElement() = default;
+        RememberedInterfaceElement(const QDomElement& element, int loadedVersion);
+        std::unique_ptr<QDomDocument> document;
+        int version = 0;
+    };
+    // Loads the remembered element as a load would, at its version.
+    void LoadRememberedElement(const RememberedInterfaceElement& remembered,
+                               const std::function<void(const QDomElement&)>& load);
     void NameRestoredWirelessInterface(QuarvoInterface& interface);
     void ConfigureRestoredSensors();
     const ZDatasheetDatabase& Datasheets() const;
@@ -632,9 +648,10 @@ private:
     // The type of the last interface that decided the hardware family.
     int m_currentHardwareType = 0;
     QStringList m_names;
-    // The on-board interface's element of the last set-up that held one.
-    std::unique_ptr<QDomDocument> m_onBoardSettings;
-    int m_onBoardSettingsVersion = 0;
+    // The on-board interface's element of the last set-up that held one,
+    // and of the first.
+    RememberedInterfaceElement m_onBoardSettings;
+    RememberedInterfaceElement m_onBoardDefaults;
     // The one set of derivative settings of the system, read by the derivative
     // measurement macros.
     ZDerivativeSettings m_derivativeSettings;

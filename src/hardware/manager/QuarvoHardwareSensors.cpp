@@ -169,9 +169,23 @@ bool QuarvoHardware::RemoveUnconnectedSensor(QuarvoSensor* sensor)
 
 QuarvoSensor* QuarvoHardware::TakeUnconnectedSensorById(int id)
 {
+    return TakeUnconnectedSensorWhere(
+        [id](const QuarvoSensor& sensor) { return MatchesUnconnectedId(id, sensor.GetId()); });
+}
+
+QuarvoSensor* QuarvoHardware::TakeUnconnectedSensorByUuid(int id, const QUuid& uuid)
+{
+    if (uuid.isNull())
+        return nullptr;
+    return TakeUnconnectedSensorWhere(
+        [id, &uuid](const QuarvoSensor& sensor) { return sensor.GetId() == id && sensor.GetUuid() == uuid; });
+}
+
+QuarvoSensor* QuarvoHardware::TakeUnconnectedSensorWhere(const std::function<bool(const QuarvoSensor&)>& matches)
+{
     for (int i = 0; i < m_unconnectedSensors.size(); ++i) {
         QuarvoSensor* sensor = m_unconnectedSensors[i];
-        if (sensor != nullptr && MatchesUnconnectedId(id, sensor->GetId())) {
+        if (sensor != nullptr && matches(*sensor)) {
             m_unconnectedSensors.remove(i);
             return sensor;
         }
@@ -181,18 +195,11 @@ QuarvoSensor* QuarvoHardware::TakeUnconnectedSensorById(int id)
 
 QuarvoSensor* QuarvoHardware::TakeUnconnectedSensorForChannel(int id)
 {
-    for (int i = 0; i < m_unconnectedSensors.size(); ++i) {
-        QuarvoSensor* sensor = m_unconnectedSensors[i];
-        if (sensor == nullptr)
-            continue;
-        // A sensor of group 6 may stand in for the generic one; no other
-        // sensor is taken for it.
-        if (sensor->GetId() == id || (id == kStandInSensorId && Datasheets().IsSensorInGroup(sensor->GetId(), 6))) {
-            m_unconnectedSensors.remove(i);
-            return sensor;
-        }
-    }
-    return nullptr;
+    // A sensor of group 6 may stand in for the generic one; no other sensor
+    // is taken for it.
+    return TakeUnconnectedSensorWhere([this, id](const QuarvoSensor& sensor) {
+        return sensor.GetId() == id || (id == kStandInSensorId && Datasheets().IsSensorInGroup(sensor.GetId(), 6));
+    });
 }
 
 QuarvoSensor* QuarvoHardware::FindDisconnectedSensor(int id, int& interfaceIndex, int& channelIndex) const

@@ -150,33 +150,61 @@ void QuarvoHardware::LoadSettingsElement(const QDomElement& element)
 
 void QuarvoHardware::RememberOnBoardSettings(const QDomElement& element)
 {
-    m_onBoardSettings = std::make_unique<QDomDocument>();
-    m_onBoardSettings->appendChild(m_onBoardSettings->importNode(element, true));
-    m_onBoardSettingsVersion = m_settingsLoad.version;
+    m_onBoardSettings = RememberedInterfaceElement(element, m_settingsLoad.version);
+    // The program's own set-up comes first: whatever a workbook's element
+    // lacks comes from it.
+    if (!m_onBoardDefaults.document)
+        m_onBoardDefaults = RememberedInterfaceElement(element, m_settingsLoad.version);
+}
+
+QuarvoHardware::RememberedInterfaceElement::RememberedInterfaceElement(const QDomElement& element, int loadedVersion)
+    : document(std::make_unique<QDomDocument>()), version(loadedVersion)
+{
+    document->appendChild(document->importNode(element, true));
+}
+
+void QuarvoHardware::LoadRememberedElement(const RememberedInterfaceElement& remembered,
+                                           const std::function<void(const QDomElement&)>& load)
+{
+    // Its sensors read their settings as the set-up they came from wrote
+    // them.
+    const int loadedVersion = std::exchange(m_settingsLoad.version, remembered.version);
+    {
+        const HardwareLoadingScope loading(m_loading, m_settingsLoad);
+        load(remembered.document->documentElement());
+    }
+    m_settingsLoad.version = loadedVersion;
+}
+
+QuarvoInterface* QuarvoHardware::FindOnBoardInterface() const
+{
+    for (QuarvoInterface* interface : std::as_const(m_interfaces))
+        if (interface->GetType() == OnBoardInterfaceType)
+            return interface;
+    return nullptr;
 }
 
 void QuarvoHardware::MakeOnBoardInterfaceIfMissing()
 {
     if (!IsInterfaceTypeSupported(OnBoardInterfaceType))
         return;
-    for (const QuarvoInterface* interface : std::as_const(m_interfaces))
-        if (interface->GetType() == OnBoardInterfaceType)
-            return;
     // The computer's own interface decides no hardware family: a restore
     // after it still makes the detectionless interface of the family again.
     const int family = m_currentHardwareType;
-    if (m_onBoardSettings) {
-        // Its sensors read their settings as the set-up they came from wrote
-        // them.
-        const int loadedVersion = std::exchange(m_settingsLoad.version, m_onBoardSettingsVersion);
-        {
-            const HardwareLoadingScope loading(m_loading, m_settingsLoad);
-            LoadInterfaceElement(m_onBoardSettings->documentElement());
-        }
-        m_settingsLoad.version = loadedVersion;
-    } else {
-        CreateInterface(OnBoardInterfaceType, 0);
+    if (FindOnBoardInterface() == nullptr) {
+        if (m_onBoardSettings.document)
+            LoadRememberedElement(m_onBoardSettings,
+                                  [this](const QDomElement& element) { LoadInterfaceElement(element); });
+        else
+            CreateInterface(OnBoardInterfaceType, 0);
     }
+    // A channel the element left empty (it gave none, or one of a bad index
+    // or an unknown sensor) takes the default set-up's sensor: the computer's
+    // sensors are always there.
+    QuarvoInterface* onBoard = FindOnBoardInterface();
+    if (onBoard != nullptr && m_onBoardDefaults.document)
+        LoadRememberedElement(m_onBoardDefaults,
+                              [onBoard](const QDomElement& element) { onBoard->LoadEmptyChannels(element); });
     m_currentHardwareType = family;
 }
 

@@ -313,6 +313,8 @@ public:
     virtual void SaveChannelSettings(int /*channelIndex*/, QDomElement& /*element*/) {}
     virtual void LoadIdentity(const QDomElement& element);
     virtual bool LoadSettings(const QDomElement& element);
+    // Loads only the element's channels that hold no sensor here.
+    void LoadEmptyChannels(const QDomElement& element);
     virtual bool SaveSettings(QDomElement& element);
     void SaveChannelElement(int channelIndex, QDomElement& element);
 
@@ -474,6 +476,11 @@ private:
     void PutOnChannel(QuarvoSensor* sensor, QuarvoInterfaceChannel* channel);
     void RefreshDigitalPorts(const QuarvoSensor& sensor);
     void LoadChannelElement(const QDomElement& interfaceElement, const QDomElement& channelElement);
+    // AddSensor; a restore passes the EUID its element saved, and takenBack
+    // tells whether the sensor is that parked sensor, taken back with its
+    // own settings and measurements, rather than a new one.
+    QuarvoSensor* PlaceSensor(QVector<Drosk::IInterfaceChannel*> channels, int sensorId, bool restoring,
+                              const QUuid& savedUuid, bool& takenBack);
 
     unsigned m_useCount = 0;
     QString m_name;

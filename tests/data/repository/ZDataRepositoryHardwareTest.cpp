@@ -142,6 +142,46 @@ TEST_F(HardwareEventsTest, AMeasurementRemovedForGoodLeavesAColumnHoldingARunAsA
     }
 }
 
+// One live column per EUID: a measurement that arrives for a live column of
+// its EUID (a recorded column kept without its measurement, a measurement
+// shown again, a sensor that announces its measurements once more) takes
+// that column or none, never a second.
+TEST_F(HardwareEventsTest, AMeasurementForALiveColumnOfItsEuidMakesNoSecondColumn)
+{
+    enum class Before { KeptWithoutMeasurement, BoundToIt, BoundToAnother };
+    struct Case {
+        const char* what;
+        Before before;
+        bool arrivingIsBound;
+    };
+    const Case cases[] = {
+        {"a recorded column kept without its measurement", Before::KeptWithoutMeasurement, true},
+        {"the same measurement announced again", Before::BoundToIt, true},
+        {"a column fed by another measurement of the EUID", Before::BoundToAnother, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMeasurement first;
+        Add(first);
+        auto* column = static_cast<RunColumn*>(repository->FindDataSource(first.euid));
+        ASSERT_NE(column, nullptr);
+        column->dataSetCount = 1;
+        FakeMeasurement arriving;
+        arriving.euid = first.euid;
+        FakeMeasurement* announced = &arriving;
+        if (c.before == Before::KeptWithoutMeasurement)
+            Remove(first, false);
+        else if (c.before == Before::BoundToIt)
+            announced = &first;
+        const qsizetype sources = repository->GetDataSources().size();
+
+        Add(*announced);
+        EXPECT_EQ(repository->GetDataSources().size(), sources);
+        EXPECT_EQ(repository->FindDataSource(first.euid), column);
+        EXPECT_EQ(columns.attached.value(column), c.arrivingIsBound ? announced->Face() : first.Face());
+    }
+}
+
 TEST_F(HardwareEventsTest, ColumnsLetGoOfTheManagersMeasurementsWhenItGoes)
 {
     FakeMeasurement kept;

@@ -34,6 +34,7 @@ public:
     void AddUnconnectedSensor(QuarvoSensor* sensor) override { Keep(sensor); }
     QuarvoSensor* FindUnconnectedSensorById(int) const override { return nullptr; }
     QuarvoSensor* TakeUnconnectedSensorById(int) override { return nullptr; }
+    QuarvoSensor* TakeUnconnectedSensorByUuid(int, const QUuid&) override { return nullptr; }
     QuarvoSensor* FindDisconnectedSensor(int, int&, int&) const override { return nullptr; }
     void ClearChannelSensor(int, int) override {}
     void SetDetachedSensorChannels(QuarvoSensor* sensor, const QVector<Drosk::IInterfaceChannel*>&) override

@@ -50,6 +50,9 @@ public:
     // Removes and answers the first unconnected sensor with the id (for 221
     // the first one of group 6).
     virtual QuarvoSensor* TakeUnconnectedSensorById(int sensorId) = 0;
+    // Removes and answers the unconnected sensor with the id and the EUID;
+    // null for the null EUID.
+    virtual QuarvoSensor* TakeUnconnectedSensorByUuid(int sensorId, const QUuid& uuid) = 0;
     // A sensor still on some interface's channel that does not report
     // connected, with where it is.
     virtual QuarvoSensor* FindDisconnectedSensor(int sensorId, int& interfaceIndex, int& channelIndex) const = 0;

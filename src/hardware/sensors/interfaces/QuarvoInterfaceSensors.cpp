@@ -218,6 +218,14 @@ void QuarvoInterface::ClearTheWay(const QVector<QuarvoInterfaceChannel*>& channe
 
 QuarvoSensor* QuarvoInterface::AddSensor(QVector<Drosk::IInterfaceChannel*> given, int sensorId, bool, bool restoring)
 {
+    bool takenBack = false;
+    return PlaceSensor(std::move(given), sensorId, restoring, QUuid(), takenBack);
+}
+
+QuarvoSensor* QuarvoInterface::PlaceSensor(QVector<Drosk::IInterfaceChannel*> given, int sensorId, bool restoring,
+                                           const QUuid& savedUuid, bool& takenBack)
+{
+    takenBack = false;
     IInterfaceHost* host = Host();
     if (IsInSensorGroup(sensorId, ProbeSensorGroup)) {
         for (Drosk::IInterfaceChannel* entry : given) {
@@ -280,21 +288,23 @@ QuarvoSensor* QuarvoInterface::AddSensor(QVector<Drosk::IInterfaceChannel*> give
         IsInSensorGroup(sensorId, DigitalOnAnalogGroup))
         AdaptGroupSixElement(element);
 
-    if (!restoring) {
-        // Taken out of the unconnected list: a sensor is in one place only.
-        if (QuarvoSensor* reused = host->TakeUnconnectedSensorById(sensorId)) {
-            AttachSensorToChannels(channels, reused, inputs);
-            host->OnSensorsChanged(reused, nullptr);
-            RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorAdded, reused);
-            RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, reused);
-            reused->ApplyAttachDefaults();
-            if (reused->IsDetached()) {
-                reused->SetDetached(false);
-                if (reused->IsConnected())
-                    RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, reused);
-            }
-            return reused;
+    // Taken out of the unconnected list: a sensor is in one place only. A
+    // restore takes back only the sensor its element names, which a reset
+    // parked there with the runs its columns hold.
+    if (QuarvoSensor* reused = restoring ? host->TakeUnconnectedSensorByUuid(sensorId, savedUuid)
+                                         : host->TakeUnconnectedSensorById(sensorId)) {
+        AttachSensorToChannels(channels, reused, inputs);
+        host->OnSensorsChanged(reused, nullptr);
+        RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorAdded, reused);
+        RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorsChanged, reused);
+        reused->ApplyAttachDefaults();
+        if (reused->IsDetached()) {
+            reused->SetDetached(false);
+            if (reused->IsConnected())
+                RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorConnected, reused);
         }
+        takenBack = true;
+        return reused;
     }
     QuarvoSensor* sensor = host->CreateSensorFromElement(element);
     if (!sensor)

@@ -95,6 +95,16 @@ bool QuarvoInterface::LoadSettings(const QDomElement& element)
     return true;
 }
 
+void QuarvoInterface::LoadEmptyChannels(const QDomElement& element)
+{
+    for (QDomElement channel = element.firstChildElement(SettingsChannelTag); !channel.isNull();
+         channel = channel.nextSiblingElement(SettingsChannelTag)) {
+        const QuarvoInterfaceChannel* held = GetChannel(SavedSettingsInt(channel, SettingsIndexAttribute, -1));
+        if (held != nullptr && held->GetSensor() == nullptr)
+            LoadChannelElement(element, channel);
+    }
+}
+
 void QuarvoInterface::LoadChannelElement(const QDomElement& interfaceElement, const QDomElement& channelElement)
 {
     const int index = SavedSettingsInt(channelElement, SettingsIndexAttribute, -1);
@@ -125,11 +135,17 @@ void QuarvoInterface::LoadChannelElement(const QDomElement& interfaceElement, co
             further->RestoreProbe(SavedSettingsInt(other, SettingsProbeIdAttribute, 0), further->GetName());
             spanned.append(further);
         }
-        if (QuarvoSensor* sensor = AddSensor(spanned, sensorId, false, true)) {
-            sensor->LoadSettings(sensorElement);
+        bool takenBack = false;
+        const QUuid savedUuid(sensorElement.attribute(QStringLiteral("EUID")));
+        if (QuarvoSensor* sensor = PlaceSensor(spanned, sensorId, true, savedUuid, takenBack)) {
+            // A sensor taken back comes as it went, its columns bound to its
+            // measurements.
+            if (!takenBack)
+                sensor->LoadSettings(sensorElement);
             const QString name = sensor->GetName();
             ZRestoredSensorList::Instance().Add(name);
-            if (IInterfaceHost* host = Host())
+            IInterfaceHost* host = Host();
+            if (host && !takenBack)
                 host->RaiseSensorAdded(sensor);
         }
     }

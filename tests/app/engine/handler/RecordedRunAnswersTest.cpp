@@ -67,6 +67,19 @@ protected:
         return euids;
     }
 
+    // The sensor ids the sensor summary lists, each as often as listed.
+    std::multiset<int> SummarySensorIds()
+    {
+        std::multiset<int> ids;
+        const JsonValue summary =
+            Engine("GetSensorSummary", R"({"sourceListIncludesTime":false,"ExcludedMeasurementTypes":[]})");
+        if (!summary.IsArray())
+            return ids;
+        for (const JsonValue& group : summary.AsArray())
+            ids.insert(static_cast<int>(group.AsObject().at("sensorId").AsNumber()));
+        return ids;
+    }
+
     // Every summary EUID is a measurement the items and the run lists know,
     // and the run-number object names no other sensor measurement.
     void ExpectSummaryItemsAndRunListsAgree(const std::vector<std::string>& euids)
@@ -109,17 +122,6 @@ protected:
         return runs.AsObject().at("RunItems").AsArray();
     }
 
-    static std::string Text(const JsonValue& value)
-    {
-        std::string text;
-        WriteJson(value, text);
-        return text;
-    }
-
-    std::string FilePath(const std::string& name) const
-    {
-        return m_installation.filePath(QString::fromStdString(name)).toStdString();
-    }
 
     // Copies the saved workbook's main document without its columns and
     // with fresh identities for the sensors' measurements, as a workbook
@@ -245,15 +247,18 @@ TEST_F(RecordedRunAnswersTest, TheSummaryItemsAndRunListsNameTheSameMeasurements
 }
 
 // The computer's own sensors are there whatever the opened workbook held:
-// one without a Hardware section, one saved where there are none, and the
-// program's own save with its Hardware section removed; a recording follows
-// each open, also of a workbook that saved no recording settings.
+// one without a Hardware section, one saved where there are none, the
+// program's own save with its Hardware section removed, and saves whose
+// element of the computer's sensors is damaged or partial; a recording
+// follows each open, also of a workbook that saved no recording settings.
 TEST_F(RecordedRunAnswersTest, TheBuiltInSensorsStayAfterOpeningAWorkbookWithoutThem)
 {
     // As the program selects at start: its own sensors are supported.
     Engine("SetSupportedSensorInterfaceTypes", R"({"supportedSensorInterfaceTypes":2})");
     const std::size_t builtIn = SummaryEuids().size();
     ASSERT_GT(builtIn, 0u);
+    const std::multiset<int> builtInIds = SummarySensorIds();
+    ASSERT_EQ(std::set<int>(builtInIds.begin(), builtInIds.end()).size(), builtInIds.size());
     const std::string saved = FilePath("saved.vrlab");
     ASSERT_EQ(Ask("ApplicationService", "save", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
     const QString text = MainDocumentOf(saved);
@@ -268,13 +273,33 @@ TEST_F(RecordedRunAnswersTest, TheBuiltInSensorsStayAfterOpeningAWorkbookWithout
     ASSERT_NE(noOnBoard, text);
     ASSERT_TRUE(noOnBoard.contains(QStringLiteral("<Hardware")));
     ASSERT_FALSE(noHardware.contains(QStringLiteral("<Hardware")));
+    // The save with its element of the computer's sensors edited.
+    const QRegularExpressionMatch onBoard =
+        QRegularExpression(QStringLiteral(R"(<Interface [^>]*Type="23"[^>]*>.*?</Interface>)"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(text);
+    ASSERT_TRUE(onBoard.hasMatch());
+    auto withOnBoard = [&text, &onBoard](const QString& pattern, const QString& replacement) {
+        QString element = onBoard.captured(0);
+        element.replace(QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption), replacement);
+        EXPECT_NE(element, onBoard.captured(0)) << pattern.toStdString();
+        return QString(text).replace(onBoard.capturedStart(0), onBoard.capturedLength(0), element);
+    };
+    // Attributes come in no fixed order.
+    const QString channel = QStringLiteral(R"(<Channel\b[^>/]*\sIndex="%1"[^>/]*(/>|>.*?</Channel>))");
 
     const struct {
         const char* file;
         QString main;
     } workbooks[] = {{"minimal.vrlab", QStringLiteral("<QuarvoSuiteApplication/>")},
                      {"no-built-in-sensors.vrlab", noOnBoard},
-                     {"no-hardware-section.vrlab", noHardware}};
+                     {"no-hardware-section.vrlab", noHardware},
+                     {"no-built-in-channels.vrlab", withOnBoard(channel.arg(QStringLiteral(R"(\d+)")), QString())},
+                     {"one-built-in-channel.vrlab", withOnBoard(channel.arg(QStringLiteral("[1-9]")), QString())},
+                     {"bad-channel-index.vrlab", withOnBoard(QStringLiteral(R"((<Channel\b[^>]*\s)Index="3")"),
+                                                             QStringLiteral(R"(\1Index="9")"))},
+                     {"unknown-built-in-sensor.vrlab", withOnBoard(QStringLiteral(R"((<Sensor\b[^>]*\s)ID="2013")"),
+                                                                   QStringLiteral(R"(\1ID="99999")"))}};
     for (const auto& workbook : workbooks) {
         SCOPED_TRACE(workbook.file);
         const std::string path = FilePath(workbook.file);
@@ -282,6 +307,7 @@ TEST_F(RecordedRunAnswersTest, TheBuiltInSensorsStayAfterOpeningAWorkbookWithout
         ASSERT_EQ(Ask("ApplicationService", "open", R"({"sourceFilePath":")" + path + "\"}"), JsonValue(true));
         const std::vector<std::string> euids = SummaryEuids();
         EXPECT_EQ(euids.size(), builtIn);
+        EXPECT_EQ(SummarySensorIds(), builtInIds);
         ExpectSummaryItemsAndRunListsAgree(euids);
         const int run = RecordRun();
         ASSERT_GE(run, 1);

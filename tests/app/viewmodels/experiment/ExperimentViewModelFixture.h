@@ -8,6 +8,7 @@
 // recording of seconds costs no wall time.
 #include "app/viewmodels/experiment/ExperimentControlViewModel.h"
 
+#include "app/bridge/JsonValue.h"
 #include "app/engine/DataEngineLibraries.h"
 #include "app/support/BackEndFixture.h"
 #include "app/support/PageScriptDecoder.h"
@@ -130,6 +131,33 @@ protected:
                         R"("UnitType":0}},"SensorsSamplingOptions":{}})");
     }
 
+    // Records half a second at 10 Hz from the page and stops; the run
+    // number, 0 when the recording did not start.
+    int RecordRun()
+    {
+        const JsonValue started = StartPlainRecording();
+        const bool recording = started.IsObject() && started.AsObject().count("RunNumber") == 1;
+        EXPECT_TRUE(recording) << Text(started);
+        if (!recording)
+            return 0;
+        RecordFor(0.5);
+        EXPECT_EQ(Function(R"("Function":4)"),
+                  JsonValue(JsonObject{{"ReturnValue", true}, {"isSamplingStopped", true}}));
+        EXPECT_TRUE(m_page->WaitEvent("RecordingStopped", 1000).has_value());
+        return static_cast<int>(started.AsObject().at("RunNumber").AsNumber());
+    }
+    static std::string Text(const JsonValue& value)
+    {
+        std::string text;
+        WriteJson(value, text);
+        return text;
+    }
+    // A path in the installation folder.
+    std::string FilePath(const std::string& name) const
+    {
+        return m_installation.filePath(QString::fromStdString(name)).toStdString();
+    }
+
     // The position of the first script that decodes as this event, and of
     // the reply to the request id, among everything the page received.
     std::ptrdiff_t ScriptIndex(const std::function<bool(const std::string&)>& matches) const
@@ -151,21 +179,6 @@ protected:
             const auto reply = AppTestSupport::DecodeReplyScript(script);
             return reply && reply->responseId == requestId;
         });
-    }
-
-    // Records half a second at 10 Hz from the page and stops; the run
-    // number.
-    int RecordRun()
-    {
-        const JsonValue started = StartPlainRecording();
-        EXPECT_TRUE(started.IsObject());
-        if (!started.IsObject())
-            return 0;
-        RecordFor(0.5);
-        EXPECT_EQ(Function(R"("Function":4)"),
-                  JsonValue(JsonObject{{"ReturnValue", true}, {"isSamplingStopped", true}}));
-        EXPECT_TRUE(m_page->WaitEvent("RecordingStopped", 1000).has_value());
-        return static_cast<int>(started.AsObject().at("RunNumber").AsNumber());
     }
 
     // Advances the simulated clock in data polls of stepMs until the

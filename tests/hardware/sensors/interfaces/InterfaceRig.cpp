@@ -170,6 +170,18 @@ QuarvoSensor* FakeManager::TakeUnconnectedSensorById(int sensorId)
     return sensor;
 }
 
+QuarvoSensor* FakeManager::TakeUnconnectedSensorByUuid(int sensorId, const QUuid& uuid)
+{
+    const auto found = std::find_if(unconnected.begin(), unconnected.end(), [&](const QuarvoSensor* sensor) {
+        return !uuid.isNull() && sensor->GetId() == sensorId && sensor->GetUuid() == uuid;
+    });
+    if (found == unconnected.end())
+        return nullptr;
+    QuarvoSensor* sensor = *found;
+    unconnected.erase(found);
+    return sensor;
+}
+
 QuarvoSensor* FakeManager::FindDisconnectedSensor(int sensorId, int& interfaceIndex, int& channelIndex) const
 {
     for (int i = 0; i < int(interfaces.size()); ++i) {

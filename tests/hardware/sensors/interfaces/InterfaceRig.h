@@ -177,6 +177,7 @@ public:
     void AddUnconnectedSensor(QuarvoSensor* sensor) override;
     QuarvoSensor* FindUnconnectedSensorById(int sensorId) const override;
     QuarvoSensor* TakeUnconnectedSensorById(int sensorId) override;
+    QuarvoSensor* TakeUnconnectedSensorByUuid(int sensorId, const QUuid& uuid) override;
     QuarvoSensor* FindDisconnectedSensor(int sensorId, int& interfaceIndex, int& channelIndex) const override;
     void ClearChannelSensor(int interfaceIndex, int channelIndex) override;
     void SetDetachedSensorChannels(QuarvoSensor* sensor, const QVector<Drosk::IInterfaceChannel*>& channels) override;
