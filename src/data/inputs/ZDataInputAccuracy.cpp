@@ -25,6 +25,10 @@ bool IsStoredType(int type)
     return type >= 0 && type <= 2;
 }
 
+// Entries 0 to 6 of the row-index column's statistics: minimum, maximum,
+// mean, deviation, count and the two after it.
+constexpr int RowIndexStatisticsCount = 7;
+
 bool Differs(double a, double b)
 {
     return a != b || std::isnan(a) || std::isnan(b);
@@ -321,5 +325,12 @@ ZDataStatsResult ZDataInput::GetStatistics() const
     result.State = 1;
     result.Progress = 100;
     result.Id = IndexDataSetID;
+    if (result.Quantities.size() > RowIndexStatisticsCount + 1) {
+        const double rowCount = rows->GetSampleCount();
+        const double lastRow = rowCount - 1.0;
+        const double statistics[RowIndexStatisticsCount] = {0.0, lastRow, lastRow * 0.5, 0.0, rowCount, 0.0, 0.0};
+        for (int i = 0; i < RowIndexStatisticsCount; ++i)
+            ZDataStatsResult::SetStatisticsEntry(result.Quantities, i, statistics[i]);
+    }
     return result;
 }

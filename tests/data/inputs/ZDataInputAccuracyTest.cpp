@@ -1,4 +1,5 @@
 #include "data/adapters/ZUnitConverterAdapter.h"
+#include "data/bundles/base/ZDataStatsResult.h"
 #include "data/inputs/InputTestSupport.h"
 #include "data/measurements/single/FakeSingleValueSource.h"
 #include "data/repository/FakeSourceRepository.h"
@@ -291,6 +292,16 @@ TEST_F(StatisticsTest, TheStatisticsCarryTheDataSetsState)
     EXPECT_EQ(result.State, 1);
     EXPECT_EQ(result.Progress, 100);
     EXPECT_EQ(result.Id, IndexDataSetID);
+    // Rows 0 to 10: minimum, maximum, mean, deviation, count, and nothing in
+    // the next two; so a graph scales a row-number axis without a worker.
+    const double expected[] = {0.0, 10.0, 5.0, 0.0, 11.0, 0.0, 0.0};
+    ASSERT_EQ(result.Quantities.size(), ZDataStatsResult::QuantityCount);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(result.Quantities[i].IsValid()) << "entry " << i;
+        EXPECT_EQ(result.Quantities[i].ToDouble(), expected[i]) << "entry " << i;
+    }
+    EXPECT_EQ(result.Quantities[8].ToDouble(), ZDataStatsResult().Quantities[8].ToDouble())
+        << "the last entries keep their defaults";
 
     rowInput.SetUnlinked(true);
     EXPECT_EQ(rowInput.GetStatistics().State, 0);

@@ -1,6 +1,8 @@
 #include "data/measurements/independent/ZIndexMeasurement.h"
 
 #include "core/text/ZNumberFormatter.h"
+#include "data/bundles/base/ZDataStatsResult.h"
+#include "data/inputs/ZDataInput.h"
 #include "data/measurements/independent/IndependentColumnSupport.h"
 #include "data/measurements/independent/ZIndexDataSetAdapter.h"
 #include "data/values/DataSourceTypes.h"
@@ -249,6 +251,23 @@ TEST_F(IndexMeasurementTest, TheAdapterReadsTheRowsAndLosesItsConnectionWithTheC
     EXPECT_EQ(adapter->GetDataInfo(), nullptr);
     EXPECT_EQ(adapter->GetDependentValue(0, value), ZDataResultCode::NoDataConnection);
     EXPECT_EQ(adapter->FindNearestIndex(ZDataValue(1.0), false, false), ZData::IDataRead::NoIndex);
+}
+
+TEST_F(IndexMeasurementTest, ABundleInputOnTheRowsKnowsTheirStatisticsWithoutCounting)
+{
+    AssociateRun(11);
+    ZDataInput input(nullptr);
+    input.SetDataSource(index.get(), IndexDataSetID, false);
+    const ZDataStatsResult result = input.GetStatistics();
+    EXPECT_EQ(result.State, 1);
+    EXPECT_EQ(result.Id, IndexDataSetID);
+    // Rows 0 to 10: minimum, maximum, mean, deviation and count.
+    const double expected[] = {0.0, 10.0, 5.0, 0.0, 11.0};
+    ASSERT_EQ(result.Quantities.size(), ZDataStatsResult::QuantityCount);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(result.Quantities[i].IsValid()) << "entry " << i;
+        EXPECT_EQ(result.Quantities[i].ToDouble(), expected[i]) << "entry " << i;
+    }
 }
 
 }  // namespace
