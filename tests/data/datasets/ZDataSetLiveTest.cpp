@@ -549,10 +549,12 @@ TEST_F(LiveDataSetAcrossThreads, ReadersSeeWholeSamplesAndNoticesArriveOnTheOwni
     EXPECT_EQ(m_dataSet->GetSampleCount(), unsigned(Blocks * BlockSize));
 
     // Blocks delivered while a notice waits join it: the notices cover every
-    // sample once, in order, in at most one notice per block.
+    // sample once, in order, in at most one notice per block. The last
+    // notice raises the data set's event before the reader's: wait for the
+    // reader's.
     ASSERT_TRUE(WaitUntil([&] {
         const std::vector<RecordedNotice> notices = m_recorder->Notices();
-        return !notices.empty() && notices.back().last == Blocks * BlockSize - 1;
+        return !notices.empty() && notices.back().event == Read && notices.back().last == Blocks * BlockSize - 1;
     }));
     EXPECT_LE(m_recorder->Count(), 2u * Blocks);
     int next = 0;
