@@ -2,7 +2,10 @@
 // runs: the replay clock's wait for first data, the data-group look-ups.
 #include "data/repository/SensorColumnsFixture.h"
 
+#include "data/datasets/ZDataSet.h"
 #include "data/measurements/clocks/ZDataTimer.h"
+#include "data/measurements/independent/ZIndependentMeasurement.h"
+#include "data/values/DataSourceTypes.h"
 
 #include <QtCore/QList>
 
@@ -154,6 +157,28 @@ TEST_F(SensorRunsTest, DataGroupLookUpsAnswerFromTheRunDataSets)
         repository->GetDataGroupsOfSource(c.euid, types);
         EXPECT_EQ(types, c.types) << c.what;
     }
+}
+
+// A follower time column made for a display while a run records (a graph
+// opened mid-run) records into that run like the columns that were there at
+// the start, and stops with them: its run data set is not left marked live.
+TEST_F(SensorRunsTest, AFollowerMadeDuringARecordingStopsWithTheRun)
+{
+    repository->StartRecording(1, 1, QString(), 1, 0.0, false, DBL_MAX);
+    const QUuid run = repository->GetCurrentRunId();
+    DeliverBlock(force);
+    auto* follower = dynamic_cast<ZIndependentMeasurement*>(
+        repository->CreateIndependentMeasurement(ZData::IIndependentMeasurement::TimeKind, nullptr));
+    ASSERT_NE(follower, nullptr);
+    follower->AddAssociation(ZDataToken(columns[0]->GetEUID(), run, ZDataSourceType::SensorMeasurement, -1));
+    ZDataSet* set = follower->GetDataSetByID(run);
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set->IsLive());
+    EXPECT_EQ(follower->GetRecordingDataSet(), set);
+
+    repository->StopRecording();
+    EXPECT_FALSE(set->IsLive());
+    EXPECT_EQ(follower->GetRecordingDataSet(), nullptr);
 }
 
 }  // namespace

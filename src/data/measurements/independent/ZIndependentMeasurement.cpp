@@ -437,11 +437,16 @@ void ZIndependentMeasurement::CreateOrUpdateDataSet(const QUuid& id, int groupTy
     if (id == m_liveDataGroupId && choice.startTime.isValid())
         set->SetStartTime(choice.startTime);
     ZData::IRepository* repository = ZData::IRepository::Instance();
-    if (m_master != nullptr && repository != nullptr && repository->IsCollecting())
+    const bool collecting = m_master != nullptr && repository != nullptr && repository->IsCollecting();
+    if (collecting)
         set->SetLive(true);
 
     if (created)
         AddDataSetInternal(set);
+    // A follower made during the run records into it, so that the run's
+    // stop also ends its mark.
+    if (collecting && id == repository->GetCurrentRunId())
+        ZDataMeasurement::SetRecordingDataSet(id, GetRecordingState());
     if (id == m_replayDataSetId && m_replayTimer != nullptr)
         ZDataMeasurement::AttachReplayTimer(id, m_replayTimer);
 }

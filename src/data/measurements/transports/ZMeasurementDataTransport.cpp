@@ -85,14 +85,11 @@ void ZMeasurementDataTransport::FillFrom(const ZDataSet& dataSet, int perBlockLi
         Fill(dataSet, m_startIndex, count, 0);
         return;
     }
+    // Every committed value from the start, then the newest pending ones:
+    // the manual-sampling page asks for its whole run from index 0 each
+    // time, so a block cap here would hide its later rows and its preview.
     const unsigned committedPart = m_startIndex < committed ? committed - m_startIndex : 0;
     const unsigned pending = std::min(readable - committed, unsigned(std::max(m_maximumCount, 0)));
-    // One request takes at most one block of committed values; the pending
-    // ones follow only when the committed part reaches them.
-    if (perBlockLimit > 0 && committedPart > unsigned(perBlockLimit)) {
-        Fill(dataSet, m_startIndex, unsigned(perBlockLimit), 0);
-        return;
-    }
     if (committedPart == 0)
         Fill(dataSet, readable - pending, pending, 0);
     else

@@ -34,7 +34,10 @@ public:
     // (see ZDataSet::EncodeBlock); an empty buffer and count 0 when nothing
     // was made.
     void Fill(const ZDataSet& dataSet, unsigned first, unsigned count, unsigned pending);
-    // The range to send, by the maximum count and the per-block limit.
+    // The range to send: without a maximum count, from the start index and
+    // at most the per-block limit (0: no limit); with one, every committed
+    // value from the start index and after them at most that many pending
+    // ones.
     void FillFrom(const ZDataSet& dataSet, int perBlockLimit);
     void SetTimeOffset(double offset) { m_timeOffset = offset; }
     void SetIncomingData(const QByteArray& data);

@@ -128,8 +128,9 @@ TEST_F(TransportTest, LongRunsTravelInBlocksOfAtMost512Values)
         {false, 1800, 0, 1800, 200, 0.0},
         {false, 2000, 0, 2000, 0, 0.0},
         {true, 0, 0, 0, 2000, 1.0},
-        // A maximum count does not let one request take the whole run.
-        {false, 0, 10, 0, 512, 1.0},
+        // A maximum count takes every committed value: the block limit
+        // serves requests that go on from where the last one stopped.
+        {false, 0, 10, 0, 2000, 1.0},
     };
     for (const Case& c : cases) {
         ZMultiMeasurementDataTransport transport(c.noLimit);
@@ -163,6 +164,29 @@ TEST_F(TransportTest, MaximumCountModeSendsThePendingValues)
     withCommitted.AddMeasurement(column, run, 98, 3);
     EXPECT_EQ(Only(withCommitted).GetStartIndex(), 98u);
     EXPECT_EQ(Only(withCommitted).GetCount(), 5);
+}
+
+// The manual-sampling request asks the repository for the whole run from
+// index 0 with a number of preview points: past 512 rows it still gets
+// every row and the proposed ones after them.
+TEST_F(TransportTest, AManualRunPastOneBlockKeepsEveryRowAndItsPreview)
+{
+    ZSensorMeasurement* column = AddSensor();
+    ZDataSet* run = AddRun(*column, true);
+    Fill(*run, 600, 0.0);
+    Fill(*run, 3, 60.0, true);
+    ASSERT_EQ(run->GetCommittedSampleCount(), 600u);
+    const std::unique_ptr<ZMultiMeasurementDataTransport> transport(repository->CreateSensorDataTransport(1, false, 10));
+    ASSERT_NE(transport, nullptr);
+    const ZData::IMeasurementDataTransport& block = Only(*transport);
+    EXPECT_EQ(block.GetStartIndex(), 0u);
+    EXPECT_EQ(block.GetCount(), 603);
+    // The last record is the third proposed value, 1.5 + 2.
+    const QByteArray last = QByteArray::fromBase64(block.GetData().right(16));
+    ASSERT_EQ(last.size(), 12);
+    double value = 0.0;
+    std::memcpy(&value, last.constData() + 4, sizeof value);
+    EXPECT_DOUBLE_EQ(value, 3.5);
 }
 
 TEST_F(TransportTest, IncomingBlocksNeedAColumnThatKeepsDataSets)
