@@ -464,13 +464,12 @@ private:
 
     void ResetHardware()
     {
-        if (KnownFaults::kResetHardwareAfterARun && m_runsSinceClean) {
-            m_log << "reset hardware left out (guard kResetHardwareAfterARun)";
+        if (KnownFaults::IsGuarded(KnownFaults::Fault::ResetHardwareAfterARun) && m_runsSinceClean) {
+            m_log << "reset hardware left out (guard ResetHardwareAfterARun)";
             return;
         }
         m_log << "reset hardware";
         Experiment(R"("Function":12)");
-        m_timingShown = true;
         FindTheAdapterAgain();
     }
 
@@ -483,7 +482,6 @@ private:
         m_log << "plug the adapter";
         PlugAdapter({TestSupport::kBusSensorId, kGateTimerId});
         m_inPort = {true, true};
-        m_timingShown = true;
     }
     void UnplugTheAdapter()
     {
@@ -515,8 +513,6 @@ private:
         m_log << "put the sensor back into port " << port;
         PutSensorBack(port, port == kTimerPort ? kGateTimerId : TestSupport::kBusSensorId);
         m_inPort[static_cast<std::size_t>(port)] = true;
-        if (port == kTimerPort)
-            m_timingShown = true;
     }
 
     void SetTiming(bool shown)
@@ -525,8 +521,8 @@ private:
             m_log << "no gate timer";
             return;
         }
-        if (shown && KnownFaults::kShowAfterHidingARecordedMeasurement && m_hiddenWhileRecorded) {
-            m_log << "show timing left out (guard kShowAfterHidingARecordedMeasurement)";
+        if (shown && m_hidden && KnownFaults::IsGuarded(KnownFaults::Fault::ShowAfterHiding)) {
+            m_log << "show timing left out (guard ShowAfterHiding)";
             return;
         }
         const std::string sensor = TimerSensorEuid();
@@ -543,9 +539,7 @@ private:
                                   .value_or(JsonValue());
         if (!IsTrue(set))
             Fail("2 (the summary)", "the timing configuration answered " + Text(set));
-        if (!shown && m_timingShown && m_runsSinceClean)
-            m_hiddenWhileRecorded = true;
-        m_timingShown = shown;
+        m_hidden = m_hidden || !shown;
     }
     std::string TimerSensorEuid()
     {
@@ -605,8 +599,8 @@ private:
             m_log << "no column to type into";
             return;
         }
-        if (KnownFaults::kTypingIntoANewColumn) {
-            m_log << "typing left out (guard kTypingIntoANewColumn)";
+        if (KnownFaults::IsGuarded(KnownFaults::Fault::TypingIntoANewColumn)) {
+            m_log << "typing left out (guard TypingIntoANewColumn)";
             return;
         }
         const std::size_t index = step.a % m_model.columns.size();
@@ -783,7 +777,7 @@ private:
                                            ": " + Text(read));
             return;
         }
-        if (!KnownFaults::kZoomedReadKeepsOnlyThePlot && beside > 2)
+        if (!KnownFaults::IsGuarded(KnownFaults::Fault::ZoomedReadKeepsOnlyThePlot) && beside > 2)
             Fail("1 (runs read back)", std::string("the ") + how + " graph sends " + std::to_string(beside) +
                                            " points outside the plot");
     }
@@ -845,8 +839,9 @@ private:
         const QString source = step.a % 5 == 0 ? kMissingName : kStagedNames[step.a % names];
         const QString destination = kStagedNames[step.b % names];
         const bool exists = m_model.files.count(source) != 0;
-        if (!exists && m_model.files.count(destination) != 0 && KnownFaults::kFailedCopyKeepsTheDestination) {
-            m_log << method << " from a missing source onto a staged file left out (guard kFailedCopyKeepsTheDestination)";
+        if (!exists && m_model.files.count(destination) != 0 &&
+            KnownFaults::IsGuarded(KnownFaults::Fault::FailedCopyKeepsTheDestination)) {
+            m_log << method << " from a missing source onto a staged file left out (guard FailedCopyKeepsTheDestination)";
             return;
         }
         m_log << method << " " << source.toStdString() << " to " << destination.toStdString();
@@ -994,9 +989,6 @@ private:
     void AfterWorkbookChange()
     {
         m_runsSinceClean = !m_model.runs.empty();
-        m_hiddenWhileRecorded = false;
-        // The workbook's hardware is the adapter's own again.
-        m_timingShown = true;
         FindTheAdapterAgain();
     }
 
@@ -1171,8 +1163,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_files;
     // Whether a run was recorded since the workbook was last cleared.
     bool m_runsSinceClean = false;
-    bool m_hiddenWhileRecorded = false;
-    bool m_timingShown = true;
+    // Whether the timing measurement was hidden in this walk: the kept
+    // sensor and saved settings may bring it back hidden.
+    bool m_hidden = false;
     std::array<bool, 2> m_inPort = {false, false};
     int m_index = 0;
     int m_sent = 0;
@@ -1314,11 +1307,15 @@ std::optional<WalkRequest> CommandLineWalk()
     return WalkRequestOf(arguments);
 }
 
-// The seeds CI walks, and the shortest walks that showed a fault mended here.
+// The seeds CI walks, and the shortest walks that showed a fault, which
+// walk it again once its guard is lifted.
 const WalkRequest kFixedWalks[] = {
-    {1, 150, std::nullopt},
-    {2, 150, std::nullopt},
-    {3, 150, std::nullopt},
+    {1, 200, std::nullopt},
+    {2, 200, std::nullopt},
+    {3, 200, std::nullopt},
+    // Plug, hide and show the timing measurement, record to a stop
+    // condition: it never stops (ShowAfterHiding).
+    {7, 300, std::vector<int>{234, 238, 242, 12}},
 };
 
 TEST(UserRoadWalk, TheUsersRoadsKeepWhatTheUserHas)
