@@ -108,6 +108,14 @@ std::vector<std::string> FakePage::Scripts() const
     return m_scripts;
 }
 
+std::vector<std::string> FakePage::ScriptsFrom(std::size_t first) const
+{
+    std::scoped_lock lock(m_mutex);
+    if (first >= m_scripts.size())
+        return {};
+    return std::vector<std::string>(m_scripts.begin() + static_cast<std::ptrdiff_t>(first), m_scripts.end());
+}
+
 std::vector<std::string> FakePage::ReplyOrder() const
 {
     std::vector<std::string> order;

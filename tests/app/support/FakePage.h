@@ -45,6 +45,8 @@ public:
 
     // Every script received, in order, taken or not.
     std::vector<std::string> Scripts() const;
+    // Those from the one at `first` on.
+    std::vector<std::string> ScriptsFrom(std::size_t first) const;
     // The request ids of the replies received, in order.
     std::vector<std::string> ReplyOrder() const;
 

@@ -3,18 +3,12 @@
 // workbook brings its run back with the same values. The adapter comes up
 // the way the program meets it: plugged into the simulated USB bus and found
 // by the engine's own hardware manager.
-#include "app/viewmodels/experiment/ExperimentViewModelFixture.h"
+#include "app/viewmodels/experiment/BusAdapterFixture.h"
 
 #include "app/engine/DataEngineController.h"
-#include "app/engine/SupportedSensorInterfaceTypes.h"
-#include "app/engine/shim/WiredInterfaceRegistration.h"
 #include "data/repository/ZDataRepository.h"
-#include "hardware/manager/BusSensorDatasheets.h"
 #include "hardware/sensors/MacroSamplePair.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
-#include "hardware/wired/usb/UsbDriverMgr.h"
-#include "platform/usb/SimulatedUsbBus.h"
-#include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -26,76 +20,14 @@
 
 namespace KeptSensorWorkbookTests {
 
-using SensorBusSim::SimulatedSensorBusDevice;
-
-class KeptSensorWorkbookTest : public ExperimentTestSupport::ExperimentViewModelFixture {
+class KeptSensorWorkbookTest : public ExperimentTestSupport::BusAdapterFixture {
 protected:
-    void PrepareResources() override
-    {
-        QFile file(SensorsFolder() + QStringLiteral("/datasheets.xml"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const QByteArray datasheets = TestSupport::ShippedDatasheetsWithABusSensor();
-        ASSERT_EQ(file.write(datasheets), datasheets.size());
-        file.close();
-        // The program's supported sensors take the bus sensor in.
-        ASSERT_TRUE(ExperimentTestSupport::EditDatasheets(SensorsFolder(), [](QString& text) {
-            const QString supported = QStringLiteral(R"(<Group ID="31" SensorIDs=")");
-            const int ids = text.indexOf(supported);
-            if (ids < 0)
-                return false;
-            text.insert(ids + static_cast<int>(supported.size()),
-                        QString::number(TestSupport::kBusSensorId) + QLatin1Char(','));
-            return true;
-        }));
-    }
-    void SetUp() override
-    {
-        UseCableBusInPlaceOfMachines(&m_bus);
-        ExperimentViewModelFixture::SetUp();
-        ASSERT_TRUE(DataEngineController::SetSupportedSensorInterfaceTypes(SupportedSensorInterfaceTypes::Second));
-        OnEngine([] {});
-    }
-    void TearDown() override
-    {
-        if (m_key != 0)
-            UnplugAdapter();
-        ExperimentViewModelFixture::TearDown();
-        UseCableBusInPlaceOfMachines(nullptr);
-        UsbDriverMgrList::InstalledCablePlatform() = {};
-    }
-
-    void PollForConnections()
-    {
-        OnEngine([] { QuarvoHardware::Instance()->PollForConnections(); });
-        QCoreApplication::processEvents();
-        OnEngine([] {});
-    }
     // Plugs the adapter with the bus sensor in port 0; the sensor's first
     // measurement's column, null when the manager found no sensor.
     QUuid PlugAdapterWithSensor()
     {
-        m_adapter.SetInAnswer(0xF2, 0, 0, QByteArray("\x01\x08", 2));
-        m_adapter.SetChannelStatus(0, QByteArray(10, '\0') + '\x01');
-        m_adapter.QueueSensorAnswers(0, std::vector<std::optional<QByteArray>>(
-                                            4, SimulatedSensorBusDevice::SensorIdAnswer(TestSupport::kBusSensorId)));
-        m_key = m_bus.Plug(m_adapter);
-        PollForConnections();
-        QUuid column;
-        OnEngine([&] {
-            for (Drosk::ISensor* sensor : QuarvoHardware::Instance()->GetSensors())
-                if (sensor->GetId() == TestSupport::kBusSensorId && !sensor->GetMeasurements().empty())
-                    column = sensor->GetMeasurements().front()->GetUuid();
-        });
-        return column;
-    }
-    void UnplugAdapter()
-    {
-        m_bus.Unplug(std::exchange(m_key, 0));
-        PollForConnections();
-        // Past the shim's delayed removal of what left, and a data poll
-        // that reaches every sensor the manager still holds.
-        TestSupport::ProcessEventsFor(700);
-        OnEngine([] { QuarvoHardware::Instance()->PollForData(); });
+        PlugAdapter({TestSupport::kBusSensorId});
+        return FirstColumnOf(TestSupport::kBusSensorId);
     }
     // Records run 1 of the column's sensor from samples as a decoded
     // adapter block delivers them.
@@ -147,10 +79,6 @@ protected:
     {
         return m_installation.filePath(QString::fromStdString(name)).toStdString();
     }
-
-    Platform::SimulatedUsbBus m_bus;
-    SimulatedSensorBusDevice m_adapter{2};
-    std::uint64_t m_key = 0;
 };
 
 TEST_F(KeptSensorWorkbookTest, AKeptSensorsRunComesBackWithItsValuesAfterSaveResetAndOpen)
