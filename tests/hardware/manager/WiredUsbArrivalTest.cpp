@@ -504,11 +504,23 @@ TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUn
         EXPECT_EQ(ValuesOfRun(column), recorded);
         EXPECT_EQ(SavedWorkbookHolds(column), c.recorded);
         EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId) != nullptr, c.recorded);
+        // The family's interface says it is in use while it holds the run:
+        // it stays, disconnected, with the sensor on its channel.
+        QuarvoInterface* kept = OnlyInterfaceOfType(c.type);
+        EXPECT_EQ(kept != nullptr, c.recorded) << "the interface is kept";
+        if (kept != nullptr) {
+            EXPECT_FALSE(kept->IsConnected());
+            EXPECT_EQ(kept->GetChannel(0)->GetSensor(), sensor);
+        }
 
         QuarvoSensor* back = PlugWithSensor(c.type);
         m_hardware->PollForData();
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetUuid() == sensorId, c.recorded) << "the kept sensor takes its channel again";
+        if (kept != nullptr) {
+            EXPECT_EQ(OnlyInterfaceOfType(c.type), kept) << "the device comes back to its kept interface";
+            EXPECT_EQ(back->GetQuarvoInterface(), kept);
+        }
         EXPECT_EQ(ValuesOfRun(column), recorded);
 
         Unplug();
