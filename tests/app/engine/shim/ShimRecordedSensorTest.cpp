@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtXml/QDomDocument>
 
 #include <cfloat>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <utility>
 
+#include "app/engine/PostAndWait.h"
 #include "app/engine/shim/QuarvoLibShim.h"
+#include "core/threads/WinThreadWithMessageQueue.h"
 #include "data/datasets/IDataRead.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
@@ -241,6 +245,38 @@ TEST_F(ShimRecordedSensorTest, AShownAsConnectedSensorWithARecordedRunOutlivesTh
         QCoreApplication::processEvents();
         EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId), nullptr);
     }
+}
+
+// The shim's thread is busy while the manager finds the adapter gone and
+// deletes its interface: the shim handles the disconnection later, from what
+// it read while the event was raised, and reads nothing of the interface.
+TEST_F(ShimRecordedSensorTest, ADisconnectionHandledAfterTheInterfaceIsGoneReadsNothingOfIt)
+{
+    m_shim.reset();
+    WinThreadWithMessageQueue engine;
+    engine.GetQueue()->Start(QThread::InheritPriority);
+    std::unique_ptr<QuarvoLibShim> shim;
+    ASSERT_TRUE(PostAndWait(&engine, [&] { shim = std::make_unique<QuarvoLibShim>(*m_hardware, &m_database); }));
+    m_adapter.SetInAnswer(0xF2, 0, 0, QByteArray("\x01\x08", 2));
+    m_key = m_bus.Plug(m_adapter);
+    Poll();
+    ASSERT_NE(OnlyAdapter(), nullptr);
+
+    DoneFlag busy;
+    DoneFlag released;
+    std::thread holder([&] { PostAndWait(&engine, [&] { busy.Set(); released.Wait(); }); });
+    busy.Wait();
+    UnplugAdapter();
+    ASSERT_EQ(OnlyAdapter(), nullptr);
+    released.Set();
+    holder.join();
+
+    // Runs after the handlers the unplug posted.
+    int records = -1;
+    ASSERT_TRUE(PostAndWait(&engine, [&] { records = shim->GetSensorRecords().size(); }));
+    EXPECT_EQ(records, 0);
+    ASSERT_TRUE(PostQuitAndWait(&engine, [&] { shim.reset(); }));
+    engine.GetQueue()->GetThread()->wait();
 }
 
 // A photogate on a digital channel of a timer's input, not shown as
