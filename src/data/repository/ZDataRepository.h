@@ -657,6 +657,8 @@ private:
     QVector<Drosk::ISensor*> ConnectedHardwareSensors() const;
     void StampRunTime(const QUuid& parameterId, const QDateTime& time);
     void BeginCollection(int runKind, int state, double value, bool option, double limit, int dataMode);
+    // No collection, run or data mode: as a new workbook starts.
+    void ResetCollectionFields();
     void StartHarvestRun(const QVector<Drosk::ISensor*>& sensors, unsigned runNumber, const QString& name,
                          bool intoRun);
     void StopCollectionFor(bool manualOnly);

@@ -37,4 +37,6 @@ void ZDataRepository::CreateBuiltInSources()
     const std::array<ZDataSource*, 4> masters = MasterColumns();
     for (std::size_t i = 0; i < masters.size(); ++i)
         m_masterFaces[i] = dynamic_cast<ZData::IIndependentMeasurement*>(masters[i]);
+    // A manual sampling's data mode would keep the new row index live.
+    ResetCollectionFields();
 }

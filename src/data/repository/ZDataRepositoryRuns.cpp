@@ -190,6 +190,19 @@ void ZDataRepository::BeginCollection(int runKind, int state, double value, bool
     m_dataMode = dataMode;
 }
 
+void ZDataRepository::ResetCollectionFields()
+{
+    m_collectionState = 0;
+    m_previousCollectionState = 0;
+    m_currentRunId = QUuid();
+    m_currentRunKind = 0;
+    m_collectionValue = 0.0;
+    m_collectionOption = false;
+    m_manualSamplingTargets.clear();
+    m_collectionLimit = NoLimit;
+    m_dataMode = 0;
+}
+
 // ---- Starts ----
 
 void ZDataRepository::StartRecording(int runKind, unsigned runNumber, const QString& name, int mode, double value,

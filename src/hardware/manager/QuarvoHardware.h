@@ -365,9 +365,11 @@ public:
     void ClearChannelSensor(int interfaceIndex, int channelIndex) override;
     void SetDetachedSensorChannels(QuarvoSensor* sensor, const QVector<Drosk::IInterfaceChannel*>& channels) override;
     void ForgetDetachedSensor(QuarvoSensor* sensor) override;
-    // Off the detached map, the unconnected list and the hub's remembered
-    // ports.
+    // Off the detached map, the unconnected list, the hub's remembered
+    // ports and its timer records, and no longer the special sensor.
     void ForgetDeletedSensor(QuarvoSensor* sensor) override;
+    // In the unconnected list or the detached map.
+    bool IsListedSensor(const QuarvoSensor& sensor) const override;
     bool IsDetachedSensor(const QuarvoSensor* sensor) const { return m_detachedSensors.contains(const_cast<QuarvoSensor*>(sensor)); }
     bool RemoveDigitalSensor(Drosk::ISensor* sensor) override;
     QVector<double> GetAuxiliaryValues() const;
@@ -448,7 +450,8 @@ private:
     // next walk of the list (the remover may still be running inside it).
     void DeferInterfaceDeletion(QuarvoInterface* interface);
     void DeletePendingInterfaces();
-    // Deletes the sensor; the special sensor pointer forgets it.
+    // Deletes the sensor once nothing of the manager's holds it
+    // (ForgetDeletedSensor).
     void DestroySensor(QuarvoSensor* sensor);
     bool IsRegistered(const QuarvoInterface* interface) const { return m_interfaces.contains(const_cast<QuarvoInterface*>(interface)); }
     bool IsRejectedByFilter(int type) const;

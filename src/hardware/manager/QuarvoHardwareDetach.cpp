@@ -1,6 +1,7 @@
 #include "hardware/manager/QuarvoHardware.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "hardware/sensors/QuarvoInterface.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
@@ -48,15 +49,24 @@ void QuarvoHardware::ForgetDeletedSensor(QuarvoSensor* sensor)
     ForgetDetachedSensor(sensor);
     RemoveUnconnectedSensor(sensor);
     m_digitalIndexes.remove(sensor);
+    // A timer's record on the hub would otherwise outlive the timer.
+    if (m_digitalHub != nullptr)
+        m_digitalHub->DetachSensor(sensor);
+    if (sensor == m_specialSensor)
+        m_specialSensor = nullptr;
+}
+
+bool QuarvoHardware::IsListedSensor(const QuarvoSensor& sensor) const
+{
+    auto* key = const_cast<QuarvoSensor*>(&sensor);
+    return m_detachedSensors.contains(key) || m_unconnectedSensors.contains(key);
 }
 
 void QuarvoHardware::DeleteKeptSensorsAndAccessories()
 {
-    for (auto entry = m_detachedSensors.cbegin(); entry != m_detachedSensors.cend(); ++entry) {
-        m_digitalIndexes.remove(entry.key());
-        DestroySensor(entry.key());
-    }
-    m_detachedSensors.clear();
+    const QList<QuarvoSensor*> kept = std::exchange(m_detachedSensors, {}).keys();
+    for (QuarvoSensor* sensor : kept)
+        DestroySensor(sensor);
     qDeleteAll(m_detachedAccessories.keys());
     m_detachedAccessories.clear();
     DestroySensor(m_specialSensor);
@@ -260,7 +270,9 @@ void QuarvoHardware::DetachInterfaceSensors(Drosk::IInterface* detached, Drosk::
         auto* sensor = dynamic_cast<QuarvoSensor*>(entry.key());
         if (sensor == nullptr)
             continue;
-        if (sensor->IsPhotogateTimer()) {
+        // Kept for an undo, its columns hidden; one that holds a recorded
+        // run is handed over like any other, its columns shown and saved.
+        if (sensor->IsPhotogateTimer() && sensor->CanBeDeleted()) {
             RemoveSensor(sensor, true, 0);
             continue;
         }

@@ -62,8 +62,7 @@ void QuarvoHardware::DestroySensor(QuarvoSensor* sensor)
 {
     if (sensor == nullptr)
         return;
-    if (sensor == m_specialSensor)
-        m_specialSensor = nullptr;
+    ForgetDeletedSensor(sensor);
     delete sensor;
 }
 

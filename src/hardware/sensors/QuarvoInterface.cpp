@@ -637,7 +637,7 @@ void QuarvoInterface::ReleaseChannels()
                 m_hardware->SensorRemoved.Raise(*m_hardware, args);
             }
             channel->SetSensor(nullptr);
-            delete sensor;
+            DeleteSensor(sensor);
         }
         releaseOutput(*channel);
     }

@@ -5,6 +5,7 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/clocks/ZDataTimer.h"
 #include "data/measurements/entered/ZUserEnteredDataMeasurement.h"
+#include "data/measurements/independent/ZIndexMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/storage/StagingFolder.h"
 #include "data/values/FixedIdentifiers.h"
@@ -14,6 +15,7 @@
 #include <QtCore/QVariantMap>
 
 #include <cfloat>
+#include <functional>
 
 namespace TestSupport {
 namespace {
@@ -423,6 +425,45 @@ TEST_F(RunFaceTest, SampleRateChangesReachEveryMeasurementColumn)
 {
     repository->NotifySampleRateChanged();
     EXPECT_EQ(log, QStringList({"A rate", "U rate", "B rate"}));
+}
+
+// A new workbook starts with none of the last one's collection: after a
+// session of manual sampling (or of recording) the repository reports no
+// collection and no data mode, and its row index is no live column.
+TEST_F(RunFaceTest, ANewWorkbookForgetsTheLastCollection)
+{
+    const auto indexIsLive = [this] {
+        auto* index = dynamic_cast<ZIndexMeasurement*>(repository->FindDataSource(MasterIndexEUID));
+        return index != nullptr && index->Rows().IsLive();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> session;
+    };
+    const Case cases[] = {
+        {"manual sampling",
+         [this] {
+             repository->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
+             repository->StopManualSampling();
+         }},
+        {"recording with a limit",
+         [this] {
+             repository->StartRecording(1, 1, QStringLiteral("Run 1"), 1, 0.0, false, 5.0);
+             repository->StopRecording();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.session();
+        repository->Reset();
+        EXPECT_EQ(repository->GetDataMode(), 0);
+        EXPECT_EQ(repository->GetCollectionState(), 0);
+        EXPECT_FALSE(repository->IsCollecting());
+        EXPECT_TRUE(repository->GetCurrentRunId().isNull());
+        EXPECT_TRUE(repository->GetManualSamplingTargets().isEmpty());
+        EXPECT_EQ(repository->GetCollectionLimit(), DBL_MAX) << "no limit";
+        EXPECT_FALSE(indexIsLive());
+    }
 }
 
 }  // namespace

@@ -14,8 +14,13 @@ namespace TestSupport {
 inline constexpr int kBusSensorId = 2101;
 // A second bus sensor, to swap into a port.
 inline constexpr int kOtherBusSensorId = 2102;
+// A photogate timer, and the two-input digital timer whose inputs the
+// digital hub gives channels of their own; the timer tells which of its
+// inputs hold a sensor in bits 4 and 5 of its status byte.
+inline constexpr int kBusPhotogateTimerId = 2103;
+inline constexpr int kDigitalTimerId = 1129;
 
-// The program's datasheets with the two bus sensors added; shownAsConnected puts
+// The program's datasheets with the bus sensors and timers added; shownAsConnected puts
 // it in the group of sensors shown only while connected (group 6).
 inline QByteArray ShippedDatasheetsWithABusSensor(bool shownAsConnected = false)
 {
@@ -29,6 +34,13 @@ inline QByteArray ShippedDatasheetsWithABusSensor(bool shownAsConnected = false)
     </Sensor>
     <Sensor ID="2102" Tag="BusCurrent" NumInputs="1" DefaultRate="10Hz" MaxRate="1000Hz" MinRate="3600s">
       <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+    </Sensor>
+    <Sensor ID="2103" Tag="BusGateTimer" NumInputs="1" IsPhotogateTimer="1" DefaultRate="10Hz">
+      <Measurement ID="0" Type="RawDigital" DataSize="1"/>
+    </Sensor>
+    <Sensor ID="1129" Tag="BusDigitalTimer" NumInputs="1" DefaultRate="10Hz">
+      <Measurement ID="0" Type="RawDigital" DataSize="1"/>
+      <SupportedCmd ID="64" Size="1"/>
     </Sensor>
 )"));
     if (shownAsConnected) {

@@ -9,6 +9,7 @@
 #include <QtXml/QDomDocument>
 
 #include <cfloat>
+#include <functional>
 #include <vector>
 #include <optional>
 #include <utility>
@@ -31,12 +32,16 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
+#include "hardware/wired/IDigitalHub.h"
 #include "hardware/wired/WiredInterfaces.h"
+#include "hardware/wired/balance/BalanceInterfaces.h"
+#include "hardware/wired/balance/OhausInterface.h"
 #include "hardware/wired/older/Kv300Interface.h"
 #include "hardware/wired/older/Kv710Interface.h"
 #include "hardware/wired/older/OlderInterfaces.h"
 #include "hardware/wired/sensorbus/QuadrinDriver.h"
 #include "hardware/wired/sensorbus/QuadrinInterface.h"
+#include "hardware/wired/sensorbus/digital/DigitalAdapterRegistration.h"
 #include "hardware/wired/spectrometer/SpectrometerModel.h"
 #include "hardware/wired/universal/Nx630Interface.h"
 #include "hardware/wired/universal/Nx630InterfaceRig.h"
@@ -242,11 +247,14 @@ protected:
         ZDataRepository::Create();
         m_repository = ZDataRepository::Instance();
         HardwareRepositoryLink::OnHardwareCreated(*m_hardware);
-        RegisterOlderInterfaces([this](int type, VirtualInterfaceMaker maker) {
+        const RegisterInterfaceMaker registerMaker = [this](int type, VirtualInterfaceMaker maker) {
             QuarvoHardware::RegisterInterfaceMaker(type, type, [this, maker = std::move(maker)](int, int) {
                 return maker({m_hardware.get(), &m_database}, false).release();
             });
-        });
+        };
+        RegisterOlderInterfaces(registerMaker);
+        RegisterBalanceInterfaces(registerMaker);
+        RegisterDigitalAdapter(registerMaker);
     }
     ~RecordedBusSensorTest() override
     {
@@ -254,14 +262,14 @@ protected:
         ZDataRepository::Destroy();
     }
 
-    // Plugs an adapter with the bus sensor on channel 0 and polls; the
-    // sensor found, or null.
-    QuarvoSensor* PlugAdapterWithSensor()
+    // Plugs an adapter with the sensor (the bus sensor unless told) on
+    // channel 0 and polls; the sensor found, or null.
+    QuarvoSensor* PlugAdapterWithSensor(int sensorId = kBusSensorId)
     {
         m_adapter.SetInAnswer(0xF2, 0, 0, QByteArray("\x01\x08", 2));
         m_adapter.SetChannelStatus(0, QByteArray(10, '\0') + '\x01');
         m_adapter.QueueSensorAnswers(0, std::vector<std::optional<QByteArray>>(
-                                            4, SimulatedSensorBusDevice::SensorIdAnswer(kBusSensorId)));
+                                            4, SimulatedSensorBusDevice::SensorIdAnswer(sensorId)));
         m_key = m_bus.Plug(m_adapter);
         m_hardware->PollForConnections();
         QCoreApplication::processEvents();
@@ -351,9 +359,17 @@ protected:
         QuarvoInterface* interface = OnlyInterfaceOfType(type);
         return interface != nullptr ? interface->GetChannel(0)->GetSensor() : nullptr;
     }
+    // The sensor's first measurement that has a column; null when none has.
+    QuarvoMeasurement* FirstMeasurementWithColumn(const QuarvoSensor& sensor) const
+    {
+        for (QuarvoMeasurement* each : sensor.GetMeasurementList(false))
+            if (ColumnOf(each->GetUuid()) != nullptr)
+                return each;
+        return nullptr;
+    }
     // Records run 1 of two values the measurement delivers, as a decoded
-    // device block would.
-    void RecordDeliveredRun(QuarvoMeasurement& measurement)
+    // device block would; the values its column reads back.
+    std::vector<double> RecordDeliveredRun(QuarvoMeasurement& measurement)
     {
         m_repository->StartRecording(1, 1, QStringLiteral("Run 1"), 1, 0.0, false, DBL_MAX);
         const MacroSamplePair pairs[] = {{0.0, 1.5}, {0.1, 2.5}};
@@ -361,6 +377,16 @@ protected:
         QCoreApplication::processEvents();
         m_repository->StopRecording();
         QCoreApplication::processEvents();
+        return ValuesOfRun(measurement.GetUuid());
+    }
+
+    // A registered interface of the type with no device behind it; null
+    // when none could be made.
+    QuarvoInterface* RememberedInterface(int type)
+    {
+        // The hardware family an earlier case set takes no other.
+        m_hardware->SetCurrentHardwareType(0);
+        return dynamic_cast<QuarvoInterface*>(m_hardware->CreateInterface(type, 0));
     }
 
     // The recorded runs' caches live here.
@@ -487,19 +513,12 @@ TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUn
         SCOPED_TRACE(c.what);
         QuarvoSensor* sensor = PlugWithSensor(c.type);
         ASSERT_NE(sensor, nullptr);
-        QuarvoMeasurement* measurement = nullptr;
-        for (QuarvoMeasurement* each : sensor->GetMeasurementList(false))
-            if (measurement == nullptr && ColumnOf(each->GetUuid()) != nullptr)
-                measurement = each;
+        QuarvoMeasurement* measurement = FirstMeasurementWithColumn(*sensor);
         ASSERT_NE(measurement, nullptr);
         const QUuid column = measurement->GetUuid();
         const QUuid sensorId = sensor->GetUuid();
-        std::vector<double> recorded;
-        if (c.recorded) {
-            RecordDeliveredRun(*measurement);
-            recorded = ValuesOfRun(column);
-            ASSERT_EQ(recorded.size(), 2u);
-        }
+        const std::vector<double> recorded = c.recorded ? RecordDeliveredRun(*measurement) : std::vector<double>{};
+        ASSERT_EQ(recorded.size(), c.recorded ? 2u : 0u);
 
         Unplug();
         // A poll after the hand-over reaches every sensor the manager keeps.
@@ -511,11 +530,23 @@ TEST_F(RecordedBusSensorTest, EveryWiredFamilyKeepsASensorWithARecordedRunWhenUn
         EXPECT_EQ(ValuesOfRun(column), recorded);
         EXPECT_EQ(SavedWorkbookHolds(column), c.recorded);
         EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId) != nullptr, c.recorded);
+        // The family's interface says it is in use while it holds the run:
+        // it stays, disconnected, with the sensor on its channel.
+        QuarvoInterface* kept = OnlyInterfaceOfType(c.type);
+        EXPECT_EQ(kept != nullptr, c.recorded) << "the interface is kept";
+        if (kept != nullptr) {
+            EXPECT_FALSE(kept->IsConnected());
+            EXPECT_EQ(kept->GetChannel(0)->GetSensor(), sensor);
+        }
 
         QuarvoSensor* back = PlugWithSensor(c.type);
         m_hardware->PollForData();
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetUuid() == sensorId, c.recorded) << "the kept sensor takes its channel again";
+        if (kept != nullptr) {
+            EXPECT_EQ(OnlyInterfaceOfType(c.type), kept) << "the device comes back to its kept interface";
+            EXPECT_EQ(back->GetQuarvoInterface(), kept);
+        }
         EXPECT_EQ(ValuesOfRun(column), recorded);
 
         Unplug();
@@ -611,6 +642,114 @@ TEST_F(RecordedBusSensorTest, ASensorTheNewOneReplacesWaitsUnconnectedUnlessItAg
         m_repository->DeleteRunByNumber(1, 1, false, 0);
         m_hardware->RestoreHardware();
         QCoreApplication::processEvents();
+    }
+}
+
+// An interface taken out of service keeps its sensors: what it hands over
+// stays the manager's, with its columns, however the interface lets go of
+// its channels afterwards (a balance drops its sensor when it disconnects).
+// A photogate timer is kept detached, its columns hidden for an undo, unless
+// it holds a recorded run: then its columns stay shown and saved like every
+// other handed-over sensor's, and a restore keeps it.
+TEST_F(RecordedBusSensorTest, AnInterfaceTakenOutOfServiceKeepsTheSensorsItHandsOver)
+{
+    struct Case {
+        const char* what;
+        bool balance;  // else a photogate timer on a sensor-bus adapter
+        bool recorded;
+        bool keepDetached;
+        bool unconnected;  // else kept detached, its columns hidden
+    };
+    const Case cases[] = {
+        {"balance", true, false, false, true},
+        {"balance, interface parked", true, false, true, true},
+        {"photogate timer, recorded", false, true, false, true},
+        {"photogate timer, recorded, interface parked", false, true, true, true},
+        {"photogate timer, nothing recorded", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuarvoSensor* sensor = nullptr;
+        if (c.balance) {
+            QuarvoInterface* balance = RememberedInterface(OhausInterface::OhausType);
+            ASSERT_NE(balance, nullptr);
+            // Its sensor comes with its first poll.
+            balance->PollForConnections();
+            sensor = balance->GetChannel(0)->GetSensor();
+        } else {
+            sensor = PlugAdapterWithSensor(TestSupport::kBusPhotogateTimerId);
+        }
+        ASSERT_NE(sensor, nullptr);
+        ASSERT_EQ(sensor->IsPhotogateTimer(), !c.balance);
+        QuarvoInterface* interface = sensor->GetQuarvoInterface();
+        const int type = interface->GetType();
+        QuarvoMeasurement* measurement = FirstMeasurementWithColumn(*sensor);
+        ASSERT_NE(measurement, nullptr);
+        const QUuid column = measurement->GetUuid();
+        const QUuid sensorId = sensor->GetUuid();
+        const std::vector<double> recorded = c.recorded ? RecordDeliveredRun(*measurement) : std::vector<double>{};
+        ASSERT_EQ(recorded.size(), c.recorded ? 2u : 0u);
+
+        Drosk::SensorChannelMap handed;
+        handed.insert(sensor, m_hardware->GetChannelsOfSensor(sensor));
+        m_hardware->DetachInterfaceSensors(interface, handed, c.keepDetached);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(m_hardware->GetUnconnectedSensors().contains(sensor), c.unconnected);
+        EXPECT_EQ(m_hardware->IsDetachedSensor(sensor), !c.unconnected);
+        EXPECT_TRUE(m_hardware->IsSensorKnown(sensorId, sensor));
+        EXPECT_EQ(ColumnOf(column) != nullptr, c.unconnected) << "the columns are shown";
+        EXPECT_EQ(SavedWorkbookHolds(column), c.unconnected);
+        EXPECT_EQ(ValuesOfRun(column), c.unconnected ? recorded : std::vector<double>{});
+        EXPECT_FALSE(m_hardware->GetInterfacesOfType(type, false).contains(interface));
+
+        // A restore keeps what holds a recorded run.
+        m_hardware->RestoreHardware();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId) != nullptr, c.recorded);
+        EXPECT_EQ(ValuesOfRun(column), recorded);
+
+        if (m_key != 0)
+            Unplug();
+        m_repository->DeleteRunByNumber(1, 1, false, 0);
+        m_hardware->RestoreHardware();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId), nullptr);
+    }
+}
+
+// A timer deleted with the interface it sits on leaves the digital hub, as a
+// timer taken off its channel does: the hub keeps no record of it, and its
+// next poll reads no timer.
+TEST_F(RecordedBusSensorTest, ATimerDeletedWithItsInterfaceLeavesTheDigitalHub)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QuarvoHardware&, QuarvoInterface&)> letGo;
+    };
+    const Case cases[] = {
+        {"neither connected nor in use", [](QuarvoHardware& hardware, QuarvoInterface&) { hardware.RemoveUnusedInterfaces(); }},
+        {"discarded", [](QuarvoHardware& hardware, QuarvoInterface& interface) {
+             hardware.DiscardInterface(&interface, false);
+             // The deletion waits for the next connection poll.
+             hardware.PollForConnections();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuarvoInterface* interface = RememberedInterface(3);
+        ASSERT_NE(interface, nullptr);
+        QuarvoSensor* timer = interface->AddSensorToChannel(interface->GetChannel(0), TestSupport::kDigitalTimerId, false);
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(m_hardware->HasDigitalHub());
+        IDigitalHub* hub = m_hardware->GetDigitalHub(false);
+        ASSERT_GE(hub->IndexOfSensor(timer), 0);
+
+        c.letGo(*m_hardware, *interface);
+        EXPECT_TRUE(m_hardware->GetInterfacesOfType(3, false).isEmpty());
+        EXPECT_FALSE(hub->HoldsAnySensor());
+        m_hardware->PollForConnections();
+        m_hardware->RestoreHardware();
     }
 }
 

@@ -330,15 +330,14 @@ private:
     void AddSensorRecord(Drosk::ISensor& sensor, bool fromAddition);
     void DeleteSensorRecord(QLSSensor* record);
     bool QualifiesForDelayedRemoval(const Drosk::ISensor& sensor) const;
-    void ClearInterfaceChannels(Drosk::IInterface& interface);
     void SetOutputSensorsActive(bool active);
     QString ReadHarvestName(Drosk::IInterface& interface);
     QLSSensor* FindPartneredGate(const Drosk::ISensor& other) const;
     static Drosk::IOutput* FirstCartAccessory(const Drosk::IInterface& interface);
-    void ReportCartAccessoryGone(const Drosk::IInterface& cart);
-    // What the shim needs of a removed interface, read while the interface
-    // exists: a removal raised on another thread is handled later, when the
-    // manager may have deleted it.
+    // What the shim needs of a removed or disconnected interface, read while
+    // the interface exists: an event raised on another thread is handled
+    // later, when the manager may have deleted the interface and its
+    // sensors.
     struct RemovedInterface {
         // Compared with the bound generator, never followed.
         QVector<const Drosk::IOutput*> outputs;
@@ -346,8 +345,28 @@ private:
         QUuid cartAccessoryId;
         int cartAccessoryType = 0;
     };
+    // A sensor a disconnection takes off, as its channel held it.
+    struct DisconnectedSensor {
+        QUuid sensorId;
+        // Compared with the sensor's channels then, never followed.
+        const Drosk::IInterfaceChannel* channel = nullptr;
+        // Leaves the digital adapter rather than its channel.
+        bool digital = false;
+    };
+    struct DisconnectedInterface {
+        QUuid interfaceId;
+        int type = 0;
+        RemovedInterface gone;
+        QVector<DisconnectedSensor> sensors;
+    };
     static RemovedInterface DescribeRemovedInterface(const Drosk::IInterface& interface);
+    DisconnectedInterface DescribeDisconnectedInterface(const Drosk::IInterface& interface) const;
     void ForgetRemovedInterface(const RemovedInterface& removed);
+    void ForgetDisconnectedInterface(const DisconnectedInterface& disconnected);
+    void ClearDisconnectedSensors(const DisconnectedInterface& disconnected);
+    void ReportCartAccessoryGone(const RemovedInterface& cart);
+    // At once on the shim's thread, else posted there.
+    void RunOnHomeThread(std::function<void()> work);
 
     QMutex m_startLock;
     QList<QLSMeasurement*> m_measurements;

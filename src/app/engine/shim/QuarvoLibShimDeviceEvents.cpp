@@ -16,6 +16,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutexLocker>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr int kMultiPortGeneratorOutputType = 6;
@@ -105,11 +108,19 @@ void QuarvoLibShim::OnInterfaceAdded(Drosk::IDrosk& sender, Drosk::InterfaceEven
 
 // The store keeps a gone accessory's remembered setting for the next
 // workbook.
-void QuarvoLibShim::ReportCartAccessoryGone(const Drosk::IInterface& cart)
+void QuarvoLibShim::ReportCartAccessoryGone(const RemovedInterface& cart)
 {
-    if (const Drosk::IOutput* accessory = FirstCartAccessory(cart))
-        DeviceStateStore::Instance().SetAccessoryPresent(accessory->GetUuid(), accessory->GetType(), false,
+    if (!cart.cartAccessoryId.isNull())
+        DeviceStateStore::Instance().SetAccessoryPresent(cart.cartAccessoryId, cart.cartAccessoryType, false,
                                                          m_hardware);
+}
+
+void QuarvoLibShim::RunOnHomeThread(std::function<void()> work)
+{
+    if (IsOnHomeThread())
+        work();
+    else
+        PostToHomeThread(std::move(work));
 }
 
 QuarvoLibShim::RemovedInterface QuarvoLibShim::DescribeRemovedInterface(const Drosk::IInterface& interface)
@@ -132,9 +143,7 @@ void QuarvoLibShim::ForgetRemovedInterface(const RemovedInterface& removed)
         m_sigGenOutput->Unbind();
         return;
     }
-    if (!removed.cartAccessoryId.isNull())
-        DeviceStateStore::Instance().SetAccessoryPresent(removed.cartAccessoryId, removed.cartAccessoryType, false,
-                                                         m_hardware);
+    ReportCartAccessoryGone(removed);
 }
 
 void QuarvoLibShim::OnInterfaceRemoved(Drosk::IDrosk&, Drosk::InterfaceRemovedEventArgs& args)
@@ -142,10 +151,7 @@ void QuarvoLibShim::OnInterfaceRemoved(Drosk::IDrosk&, Drosk::InterfaceRemovedEv
     if (args.interface == nullptr)
         return;
     const RemovedInterface removed = DescribeRemovedInterface(*args.interface);
-    if (IsOnHomeThread())
-        ForgetRemovedInterface(removed);
-    else
-        PostToHomeThread([this, removed] { ForgetRemovedInterface(removed); });
+    RunOnHomeThread([this, removed] { ForgetRemovedInterface(removed); });
 }
 
 void QuarvoLibShim::SetOutputSensorsActive(bool active)
@@ -183,50 +189,82 @@ void QuarvoLibShim::OnInterfaceConnected(Drosk::IDrosk& sender, Drosk::Interface
     }
 }
 
-void QuarvoLibShim::ClearInterfaceChannels(Drosk::IInterface& interface)
+QuarvoLibShim::DisconnectedInterface QuarvoLibShim::DescribeDisconnectedInterface(
+    const Drosk::IInterface& interface) const
 {
-    const ZDatasheetDatabase& datasheets = *m_datasheets;
-    for (Drosk::IInterfaceChannel* channel : interface.GetChannels()) {
-        Drosk::ISensor* sensor = channel != nullptr ? channel->GetSensor() : nullptr;
+    DisconnectedInterface disconnected;
+    disconnected.interfaceId = interface.GetUuid();
+    disconnected.type = interface.GetType();
+    disconnected.gone = DescribeRemovedInterface(interface);
+    // Digital sensors leave the digital adapter; the others only their
+    // digital channel, or any channel when they are shown only while
+    // connected.
+    for (const Drosk::IInterfaceChannel* channel : interface.GetChannels()) {
+        const Drosk::ISensor* sensor = channel != nullptr ? channel->GetSensor() : nullptr;
+        if (sensor == nullptr)
+            continue;
+        const bool digital = IsDigitalSensorId(sensor->GetId());
+        if (digital || channel->GetKind() == kDigitalChannelType ||
+            m_datasheets->IsSensorInGroup(sensor->GetId(), kShownAsConnectedSensorGroup))
+            disconnected.sensors.append({sensor->GetUuid(), channel, digital});
+    }
+    return disconnected;
+}
+
+void QuarvoLibShim::ClearDisconnectedSensors(const DisconnectedInterface& disconnected)
+{
+    if (m_hardware == nullptr)
+        return;
+    for (const DisconnectedSensor& held : disconnected.sensors) {
+        Drosk::ISensor* sensor = m_hardware->FindSensorByUuid(held.sensorId);
         // A sensor whose data are still wanted stays where it is: the manager
         // keeps its interface for it, or parks it when the interface goes.
         if (sensor == nullptr || !sensor->CanBeDeleted())
             continue;
-        if (IsDigitalSensorId(sensor->GetId())) {
-            if (m_hardware != nullptr)
-                m_hardware->RemoveDigitalSensor(sensor);
-        } else if (channel->GetKind() == kDigitalChannelType ||
-                   datasheets.IsSensorInGroup(sensor->GetId(), kShownAsConnectedSensorGroup)) {
-            interface.RemoveSensor(channel, false, false, nullptr);
+        if (held.digital) {
+            m_hardware->RemoveDigitalSensor(sensor);
+            continue;
         }
+        // Only from where the disconnection found it.
+        Drosk::IInterface* interface = sensor->GetInterface();
+        const std::vector<Drosk::IInterfaceChannel*>& channels = sensor->GetChannels();
+        const auto channel = std::find(channels.begin(), channels.end(), held.channel);
+        if (interface != nullptr && interface->GetUuid() == disconnected.interfaceId && channel != channels.end())
+            interface->RemoveSensor(*channel, false, false, nullptr);
     }
 }
 
-void QuarvoLibShim::OnInterfaceDisconnected(Drosk::IDrosk& sender, Drosk::InterfaceEventArgs& args)
+void QuarvoLibShim::ForgetDisconnectedInterface(const DisconnectedInterface& disconnected)
 {
-    if (HandOnToHomeThread(&QuarvoLibShim::OnInterfaceDisconnected, sender, args) || args.interface == nullptr)
-        return;
-    Drosk::IInterface& interface = *args.interface;
     if (!m_sensorsLocked)
-        ClearInterfaceChannels(interface);
-    switch (interface.GetType()) {
+        ClearDisconnectedSensors(disconnected);
+    // Only the bound generator's own interface says it is gone.
+    const bool boundGenerator = m_sigGenOutput->IsAmong(disconnected.gone.outputs);
+    switch (disconnected.type) {
     case kMultiPortInterfaceType:
-        if (m_sigGenOutput->IsOnInterface(interface)) {
+        if (boundGenerator) {
             m_sigGenOutput->connected = false;
             SetOutputSensorsActive(false);
         }
         break;
     case kSignalGeneratorInterfaceType:
-        // Only the bound generator's own interface says it is gone.
-        if (m_sigGenOutput->IsOnInterface(interface))
+        if (boundGenerator)
             m_sigGenOutput->connected = false;
         break;
     case kTrundleInterfaceType:
-        ReportCartAccessoryGone(interface);
+        ReportCartAccessoryGone(disconnected.gone);
         break;
     default:
         break;
     }
+}
+
+void QuarvoLibShim::OnInterfaceDisconnected(Drosk::IDrosk&, Drosk::InterfaceEventArgs& args)
+{
+    if (args.interface == nullptr)
+        return;
+    const DisconnectedInterface disconnected = DescribeDisconnectedInterface(*args.interface);
+    RunOnHomeThread([this, disconnected] { ForgetDisconnectedInterface(disconnected); });
 }
 
 // ---- Outputs and accessories ----

@@ -61,9 +61,17 @@ public:
     virtual void SetDetachedSensorChannels(QuarvoSensor* sensor,
                                            const QVector<Drosk::IInterfaceChannel*>& channels) = 0;
     virtual void ForgetDetachedSensor(QuarvoSensor* sensor) = 0;
-    // The sensor is about to be deleted: no list of the host may hold it
-    // any more.
+    // The sensor is about to be deleted: no list of the host, nor the
+    // digital adapter, may hold it any more. Every deletion of a sensor an
+    // interface made goes through here.
     virtual void ForgetDeletedSensor(QuarvoSensor* sensor) { ForgetDetachedSensor(sensor); }
+    // The host took the sensor over (unconnected or detached), though a
+    // channel may still point at it: it is no interface's to delete.
+    virtual bool IsListedSensor(const QuarvoSensor& sensor) const
+    {
+        (void)sensor;
+        return false;
+    }
     // SensorAdded and the manager's further sensor- and measurement-added
     // events.
     virtual void RaiseSensorAdded(QuarvoSensor* sensor) = 0;

@@ -457,11 +457,16 @@ bool QuarvoInterface::RemoveSensorAt(int channelIndex)
     QuarvoSensor* sensor = channel ? channel->GetSensor() : nullptr;
     if (!sensor)
         return false;
+    IInterfaceHost* host = Host();
+    // Handed over already (an interface taken out of service lists its
+    // sensors before it lets go of its channels): the host lets go of the
+    // channel.
+    if (host && host->IsListedSensor(*sensor))
+        return false;
     if (!MayDelete(*sensor)) {
         RaiseInterfaceSensorEvent(m_hardware, &Drosk::IDrosk::SensorDisconnected, sensor);
         return false;
     }
-    IInterfaceHost* host = Host();
     if (sensor->IsDigitalSensor() && host) {
         if (IDigitalAdapterPorts* adapter = host->GetDigitalAdapter(false)) {
             adapter->DetachSensor(sensor);

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtXml/QDomDocument>
 
 #include <cfloat>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <utility>
 
+#include "app/engine/PostAndWait.h"
 #include "app/engine/shim/QuarvoLibShim.h"
+#include "core/threads/WinThreadWithMessageQueue.h"
 #include "data/datasets/IDataRead.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
@@ -29,6 +33,8 @@
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoSensor.h"
 #include "hardware/wired/WiredInterfaces.h"
+#include "hardware/wired/sensorbus/digital/DigitalAdapterRegistration.h"
+#include "hardware/wired/sensorbus/digital/QuadrinDigitalInterface.h"
 #include "hardware/wired/usb/UsbDriverMgr.h"
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/sensorbus/SimulatedSensorBusDevice.h"
@@ -51,6 +57,11 @@ protected:
         RegisterWiredInterfaces([this](int type, const WiredInterfaceMaker& maker) {
             QuarvoHardware::RegisterInterfaceMaker(type, type, [this, maker](int madeType, int) {
                 return maker(madeType, {m_hardware.get(), &m_database}).release();
+            });
+        });
+        RegisterDigitalAdapter([this](int type, VirtualInterfaceMaker maker) {
+            QuarvoHardware::RegisterInterfaceMaker(type, type, [this, maker = std::move(maker)](int, int) {
+                return maker({m_hardware.get(), &m_database}, false).release();
             });
         });
         ZDataRepository::Create();
@@ -85,6 +96,35 @@ protected:
         Poll();
         QuarvoInterface* adapter = OnlyAdapter();
         return adapter != nullptr ? adapter->GetChannel(0)->GetSensor() : nullptr;
+    }
+    // Plugs the adapter with the digital timer in port 0, its first input
+    // holding a plug, and polls; the timer's first digital channel on the
+    // hub, or null.
+    QuarvoInterfaceChannel* PlugAdapterWithTimer()
+    {
+        m_adapter.SetInAnswer(0xF2, 0, 0, QByteArray("\x01\x08", 2));
+        m_adapter.SetChannelStatus(0, QByteArray(10, '\0') + '\x01');
+        m_adapter.QueueSensorAnswers(0, std::vector<std::optional<QByteArray>>(
+                                            4, SimulatedSensorBusDevice::SensorIdAnswer(TestSupport::kDigitalTimerId)));
+        SetTimerInputsPlugged(0x1);
+        m_key = m_bus.Plug(m_adapter);
+        Poll();
+        QuarvoInterface* adapter = OnlyAdapter();
+        QuarvoSensor* timer = adapter != nullptr ? adapter->GetChannel(0)->GetSensor() : nullptr;
+        auto* hub = m_hardware->HasDigitalHub() ? dynamic_cast<QuadrinDigitalInterface*>(m_hardware->GetDigitalHub(false))
+                                                : nullptr;
+        if (timer == nullptr || hub == nullptr)
+            return nullptr;
+        // The hub reads its timers' inputs in the next poll.
+        Poll();
+        return hub->GetChannelOfSensorInput(timer, 0);
+    }
+    // The timer's status: bit k set while input k holds a plug.
+    void SetTimerInputsPlugged(int inputs)
+    {
+        constexpr std::uint8_t sensorRequest = 0xC6;
+        constexpr std::uint16_t statusCommand = 0x40;
+        m_adapter.SetInAnswer(sensorRequest, statusCommand, 0, QByteArray(1, char(inputs << 4)));
     }
     void Poll()
     {
@@ -204,6 +244,88 @@ TEST_F(ShimRecordedSensorTest, AShownAsConnectedSensorWithARecordedRunOutlivesTh
         m_hardware->RestoreHardware();
         QCoreApplication::processEvents();
         EXPECT_EQ(m_hardware->FindSensorByUuid(sensorId), nullptr);
+    }
+}
+
+// The shim's thread is busy while the manager finds the adapter gone and
+// deletes its interface: the shim handles the disconnection later, from what
+// it read while the event was raised, and reads nothing of the interface.
+TEST_F(ShimRecordedSensorTest, ADisconnectionHandledAfterTheInterfaceIsGoneReadsNothingOfIt)
+{
+    m_shim.reset();
+    WinThreadWithMessageQueue engine;
+    engine.GetQueue()->Start(QThread::InheritPriority);
+    std::unique_ptr<QuarvoLibShim> shim;
+    ASSERT_TRUE(PostAndWait(&engine, [&] { shim = std::make_unique<QuarvoLibShim>(*m_hardware, &m_database); }));
+    m_adapter.SetInAnswer(0xF2, 0, 0, QByteArray("\x01\x08", 2));
+    m_key = m_bus.Plug(m_adapter);
+    Poll();
+    ASSERT_NE(OnlyAdapter(), nullptr);
+
+    DoneFlag busy;
+    DoneFlag released;
+    std::thread holder([&] { PostAndWait(&engine, [&] { busy.Set(); released.Wait(); }); });
+    busy.Wait();
+    UnplugAdapter();
+    ASSERT_EQ(OnlyAdapter(), nullptr);
+    released.Set();
+    holder.join();
+
+    // Runs after the handlers the unplug posted.
+    int records = -1;
+    ASSERT_TRUE(PostAndWait(&engine, [&] { records = shim->GetSensorRecords().size(); }));
+    EXPECT_EQ(records, 0);
+    ASSERT_TRUE(PostQuitAndWait(&engine, [&] { shim.reset(); }));
+    engine.GetQueue()->GetThread()->wait();
+}
+
+// A photogate on a digital channel of a timer's input, not shown as
+// connected by its group, is taken off the same delayed way when its plug
+// leaves the input: kept with a recorded run, gone without.
+TEST_F(ShimRecordedSensorTest, APhotogateUnpluggedFromATimerInputWithARecordedRunOutlivesTheShimsRemoval)
+{
+    ASSERT_FALSE(m_database.IsSensorInGroup(TestSupport::kOtherBusSensorId,
+                                            QuarvoLibShim::kShownAsConnectedSensorGroup));
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "recorded" : "nothing recorded");
+        QuarvoInterfaceChannel* input = PlugAdapterWithTimer();
+        ASSERT_NE(input, nullptr);
+        ASSERT_EQ(input->GetKind(), QuarvoLibShim::kDigitalChannelType);
+        ASSERT_TRUE(input->IsPlugged());
+        QuarvoSensor* gate = input->GetInterface() != nullptr
+                                 ? dynamic_cast<QuarvoInterface*>(input->GetInterface())
+                                       ->AddSensorToChannel(input, TestSupport::kOtherBusSensorId, false)
+                                 : nullptr;
+        ASSERT_NE(gate, nullptr);
+        ASSERT_NE(m_shim->FindSensorRecord(gate->GetUuid()), nullptr);
+        QuarvoMeasurement* measurement = gate->FindMeasurementById(0);
+        ASSERT_NE(measurement, nullptr);
+        const QUuid column = measurement->GetUuid();
+        const QUuid gateId = gate->GetUuid();
+        std::vector<double> values;
+        if (recorded) {
+            RecordRun(*measurement);
+            values = ValuesOfRun(column);
+            ASSERT_EQ(values.size(), 2u);
+        }
+
+        SetTimerInputsPlugged(0);
+        Poll();
+        EXPECT_TRUE(m_shim->IsRemovalPending());
+        LetTheShimsTimerFire();
+        m_hardware->PollForData();
+
+        EXPECT_EQ(m_hardware->FindSensorByUuid(gateId) != nullptr, recorded);
+        EXPECT_EQ(input->GetSensor(), nullptr) << "the input is free for another plug";
+        EXPECT_EQ(ColumnOf(column) != nullptr, recorded);
+        EXPECT_EQ(ValuesOfRun(column), values);
+        EXPECT_EQ(SavedRepositoryNames(column), recorded);
+
+        UnplugAdapter();
+        m_repository->DeleteRunByNumber(1, 1, false, 0);
+        m_hardware->RestoreHardware();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_hardware->FindSensorByUuid(gateId), nullptr);
     }
 }
 

@@ -123,6 +123,38 @@ TEST_F(BLEInterfaceWithManagerTest, DecliningTheHarvestKeepsASensorWithARecorded
     }
 }
 
+// A connected wireless interface taken out of service hands its sensor to
+// the manager, which keeps it with its columns, though the interface drops
+// its sensors when it disconnects.
+TEST_F(BLEInterfaceWithManagerTest, AConnectedInterfaceTakenOutOfServiceKeepsTheSensorItHandsOver)
+{
+    for (const bool keepDetached : {false, true}) {
+        SCOPED_TRACE(keepDetached ? "interface parked" : "interface deleted");
+        SetLogStatus(false, 0);
+        ConnectAndPoll();
+        ASSERT_TRUE(registered->IsConnected());
+        QuarvoSensor* found = registered->GetChannel(0)->GetSensor();
+        ASSERT_NE(found, nullptr);
+        const QUuid measurement = found->FindMeasurementById(0)->GetUuid();
+        const QUuid sensorId = found->GetUuid();
+
+        Drosk::SensorChannelMap handed;
+        handed.insert(found, hardware.GetChannelsOfSensor(found));
+        hardware.DetachInterfaceSensors(registered, handed, keepDetached);
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(hardware.GetUnconnectedSensors().contains(found));
+        EXPECT_EQ(hardware.FindSensorByUuid(sensorId), found);
+        EXPECT_NE(ColumnOf(measurement), nullptr);
+        EXPECT_FALSE(hardware.GetInterfaces().contains(registered));
+
+        hardware.RestoreHardware();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hardware.FindSensorByUuid(sensorId), nullptr);
+        registered = Register(1025, 0);
+    }
+}
+
 // The accessory the manager makes for a cart is found through the cart's
 // accessory map, as one the cart detected itself would be.
 TEST_F(BLEInterfaceWithManagerTest, AnAccessoryMadeForACartIsOneOfTheCartsAccessories)
