@@ -5,6 +5,11 @@
 
 #include <charconv>
 #include <cstring>
+#include <system_error>
+
+// newlocale and strtod_l (POSIX)
+#include <locale.h>
+#include <stdlib.h>
 
 #include "core/text/ZLocaleSettings.h"
 #include "core/text/ZNumberFormatter.h"
@@ -73,8 +78,12 @@ double ReadNumber(const QByteArray& text)
     if (begin != end && *begin == '+')
         ++begin;
     double value = 0.0;
-    std::from_chars(begin, end, value, std::chars_format::general);
-    return value;
+    if (std::from_chars(begin, end, value, std::chars_format::general).ec != std::errc::result_out_of_range)
+        return value;
+    // Out of range, from_chars leaves the value alone; the C reading gives
+    // an infinity for a number too large and 0 for one too small.
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    return cLocale ? strtod_l(begin, nullptr, cLocale) : value;
 }
 
 QByteArray Closed(const QByteArray& name)

@@ -2,6 +2,7 @@
 
 #include <QtCore/QSet>
 
+#include <limits>
 #include <memory>
 
 #include "core/events/ZDelegate.h"
@@ -117,6 +118,34 @@ TEST_F(CalcManagerTest, FormulasOfTheWorkbookReadTheConstants)
     ASSERT_NE(y, nullptr);
     EXPECT_EQ(y->scope, 1);
     EXPECT_EQ(manager->GetScopeContainer(1)->FindSymbol("e"), nullptr) << "e is found in scope 2";
+    parser->Reset();
+}
+
+// A literal reads as the C library reads it: beyond the range of a double
+// it is an infinity, below it 0, and never a 0 for a huge number.
+TEST_F(CalcManagerTest, LiteralsOutsideTheRangeOfADoubleReadAsTheCLibraryReadsThem)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* formula;
+        double value;
+    } cases[] = {{"a = 1e999", infinity},
+                 {"b = -1e999", -infinity},
+                 {"c = 2 * 1e400", infinity},
+                 {"d = 1e-400", 0.0},
+                 {"f = 1.7976931348623157e308", std::numeric_limits<double>::max()},
+                 {"g = 4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()}};
+    ZCalcParser* parser = manager->GetParser();
+    auto* workbook = dynamic_cast<ZCalcScopeContainer*>(manager->GetScopeContainer(1));
+    ASSERT_NE(workbook, nullptr);
+    for (const auto& c : cases) {
+        const int row = parser->ParseAndStore(QString::fromLatin1(c.formula), 1, -1, false, QUuid(), nullptr);
+        ASSERT_GE(row, 0) << c.formula;
+        const ZCalcScopedExpression* stored = workbook->GetRow(row);
+        ASSERT_NE(stored, nullptr) << c.formula;
+        EXPECT_EQ(stored->GetValidity(), 0) << c.formula;
+        EXPECT_EQ(stored->GetConstantValue(), c.value) << c.formula;
+    }
     parser->Reset();
 }
 
