@@ -68,13 +68,6 @@ const QString kStagedNames[] = {QStringLiteral("plot.txt"), QStringLiteral("note
                                 QStringLiteral("ratio:1.txt"), QStringLiteral("left\\right.txt")};
 const QString kMissingName = QStringLiteral("missing.txt");
 
-std::string Text(const JsonValue& value)
-{
-    std::string text;
-    WriteJson(value, text);
-    return text;
-}
-
 const JsonValue* Member(const JsonValue& value, const char* key)
 {
     return KelvanePage::MemberOf(value, key);
@@ -934,12 +927,16 @@ private:
         for (std::size_t c = 0; c < m_model.columns.size(); ++c) {
             TypedColumn& column = m_model.columns[c];
             column.columnId = QUuid::createUuid().toString().toStdString();
-            items.push_back(JsonObject{{"ColumnID", column.columnId},
-                                       {"ColumnIndex", static_cast<double>(c)},
-                                       {"MeasurementEUID", column.euid},
-                                       {"UnitType", -1},
-                                       {"RunNumber", column.run},
-                                       {"DataGroup", column.runTracked ? 1 : 2}});
+            // Member by member: gcc takes the variant of a long brace list for
+            // one read before it is made.
+            JsonObject item;
+            item["ColumnID"] = column.columnId;
+            item["ColumnIndex"] = static_cast<double>(c);
+            item["MeasurementEUID"] = column.euid;
+            item["UnitType"] = -1;
+            item["RunNumber"] = column.run;
+            item["DataGroup"] = column.runTracked ? 1 : 2;
+            items.push_back(std::move(item));
         }
         const JsonValue connected =
             View(m_model.tableId, R"("Function":13,"ConnectionInfoList":)" + Text(JsonValue(std::move(items))));
