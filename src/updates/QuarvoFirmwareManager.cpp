@@ -314,6 +314,7 @@ void QuarvoFirmwareManager::RunStepWithNotice(QuarvoFirmwareDevice& device, int 
         QuarvoFirmwareUpgradeStatusEventArgs notice;
         notice.deviceName = device.GetDisplayName();
         notice.typeId = device.GetTypeId();
+        notice.deviceId = device.GetId();
         notice.progress = -1;
         StatusEvent.Raise(notice);
         if (notice.dropRequested) {

@@ -19,7 +19,8 @@ namespace WirelessInterfaceTest {
 // sensors: 1025 a two-channel sensor whose channel 0 carries sensor 30,
 // 1057 three requested channels, 1065 the melt-temperature apparatus,
 // 1073 an output with an overcurrent watch on channel 2, 1051 triggered in whole microseconds,
-// 1024 the bus adapter carrying sensor 40.
+// 1024 the bus adapter carrying sensor 40. Sensor 43 triggers like 40; its
+// second measurement falls as the raw value rises.
 inline QString WirelessDatasheets()
 {
     QString text = QString::fromUtf8(InterfaceTestSupport::InterfaceDatasheets);
@@ -28,6 +29,11 @@ inline QString WirelessDatasheets()
                         MinRate="5000s" MaxBurstRate="1000000Hz" SupportsTrigger="1"
                         MaxBurstSamples="500">
                      <Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+                   <Sensor ID="43" Tag="Inverted" NumInputs="1" DefaultRate="100Hz" MaxRate="10000Hz"
+                        MinRate="5000s" MaxBurstRate="1000000Hz" SupportsTrigger="1"
+                        MaxBurstSamples="500">
+                     <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+                     <Measurement ID="1" Type="LinearConv" Inputs="0" Params="-2,0"/></Sensor>
                    <Sensor ID="41" Tag="Rated" NumInputs="1" DefaultRate="100Hz" ZeroOnStart="1">
                      <Measurement ID="0" Type="RawAnalog" DataSize="2"/><SupportedCmd ID="65"/></Sensor>
                    </Sensors>)"));
