@@ -482,7 +482,10 @@ public:
     bool DetachOutput(QuarvoOutput* output) override;
     bool RemoveChannelOutput(Drosk::IInterfaceChannel* channel, bool keep) override;
     bool AttachOutput(QuarvoOutput* output, Drosk::IInterfaceChannel* channel) override;
-    // Whether the interface must stay while its device is away.
+    // Whether the interface must stay while its device is away: held, a
+    // sensor or output that may not go, restored from settings, the manager
+    // handing a device over to another interface, accessories that may not
+    // go, or the manager's own answer.
     bool IsInUse() const override;
     bool ReleasesGroupThreeSensors() const override { return true; }
     // Declination at the place, into the magnetic-field sensor; failures
