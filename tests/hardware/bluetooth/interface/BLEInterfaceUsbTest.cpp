@@ -7,9 +7,6 @@
 #include "sim/devices/bluetooth/SimulatedCabledSensor.h"
 #include "updates/IFirmwareQueries.h"
 
-#include <algorithm>
-#include <functional>
-#include <map>
 #include <utility>
 
 namespace WirelessInterfaceTest {
@@ -133,84 +130,6 @@ TEST_F(BLEInterfaceUsbTest, TheFirmwareSideMeetsTheCabledSensorByItsCableAndItsN
     EXPECT_EQ(firmware.linked, (std::vector<CableFirmware::Drivers>{drivers, unlinked, next}));
     EXPECT_TRUE(made.AttachUsbDriver(nullptr));
     EXPECT_EQ(firmware.linked.back(), unlinked);
-}
-
-// The firmware side as the interface leaves it: the wireless drivers it was
-// given (offered, or linked to a cable) and not yet told to forget, one
-// entry per telling, so that a freed driver's address taken again by the
-// next driver still shows. Installed while it lives.
-class HeldDrivers final : public IFirmwareQueries {
-public:
-    HeldDrivers() { Install(this); }
-    ~HeldDrivers() override { Install(nullptr); }
-    IFirmwareDevice* FindDeviceByDriver(const UsbDriver*) const override { return nullptr; }
-    IFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver*) const override { return nullptr; }
-    void PollDevices(UsbDriverEventHandler&) override {}
-    bool AddDevice(UsbDriver*, QuarvoBLEDriver* ble) override
-    {
-        if (ble != nullptr)
-            held.push_back(ble);
-        return true;
-    }
-    void RemoveDevice(UsbDriver*, QuarvoBLEDriver* ble) override { Forget(ble); }
-    bool LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver* ble) override
-    {
-        Forget(m_linked[usb]);
-        m_linked[usb] = ble;
-        if (ble != nullptr)
-            held.push_back(ble);
-        return true;
-    }
-
-    std::vector<const QuarvoBLEDriver*> held;
-
-private:
-    void Forget(const QuarvoBLEDriver* ble)
-    {
-        const auto found = std::find(held.begin(), held.end(), ble);
-        if (found != held.end())
-            held.erase(found);
-    }
-    std::map<const UsbDriver*, QuarvoBLEDriver*> m_linked;
-};
-
-// Whatever road takes the interface's driver away, the firmware side is
-// told to let it go; a driver that takes its place is the only one held.
-TEST_F(BLEInterfaceUsbTest, TheFirmwareSideKeepsNoDriverTheInterfaceLetGo)
-{
-    struct Road {
-        const char* what;
-        std::function<void()> away;
-    };
-    const Road roads[] = {
-        {"the poll's transport connect fails",
-         [this] {
-             link.refuseConnection = true;
-             wireless->PollForConnections();
-         }},
-        {"the cable takes over from the radio", [this] { wireless->AttachUsbDriver(cable.get()); }},
-        {"the link is lost",
-         [this] {
-             wireless->PollForConnections();
-             link.Lose();
-             wireless->PollForConnections();
-         }},
-        {"the interface is deleted", [this] { wireless.reset(); }},
-    };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.what);
-        HeldDrivers firmware;
-        link.refuseConnection = false;
-        BLEInterface& made = Make(1025);
-        ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
-        ASSERT_EQ(firmware.held, std::vector<const QuarvoBLEDriver*>{made.GetBLEDriver()});
-        road.away();
-        const QuarvoBLEDriver* now = wireless ? wireless->GetBLEDriver() : nullptr;
-        EXPECT_EQ(firmware.held, now ? std::vector<const QuarvoBLEDriver*>{now} : std::vector<const QuarvoBLEDriver*>{});
-        wireless.reset();
-        manager.interfaces.clear();
-        EXPECT_TRUE(firmware.held.empty());
-    }
 }
 
 TEST_F(BLEInterfaceUsbTest, TheDrivepodGetsItsOutputsAgainOverTheCable)

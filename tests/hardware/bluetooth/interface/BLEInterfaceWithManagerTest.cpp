@@ -123,6 +123,31 @@ TEST_F(BLEInterfaceWithManagerTest, DecliningTheHarvestKeepsASensorWithARecorded
     }
 }
 
+// The restore deletes a wireless interface without its reset: no reset runs
+// (a sensor holding a recorded run stays, unconnected, with its column), and
+// the driver that goes with the interface leaves the firmware side.
+TEST_F(BLEInterfaceWithManagerTest, ARestoreDeletesTheWirelessInterfaceWithoutItsResetAndItsDriverLeavesTheFirmwareSide)
+{
+    HeldDrivers firmware;
+    ConnectAndPoll();
+    QuarvoSensor* found = registered->GetChannel(0)->GetSensor();
+    ASSERT_NE(found, nullptr);
+    const QUuid measurement = found->FindMeasurementById(0)->GetUuid();
+    const QUuid sensorId = found->GetUuid();
+    repository->StartRecording(1, 1, QStringLiteral("Run 1"), 1, 0.0, false, DBL_MAX);
+    repository->StopRecording();
+    ASSERT_EQ(firmware.held, std::vector<const QuarvoBLEDriver*>{registered->GetBLEDriver()});
+
+    TestSupport::LogCapture log;
+    hardware.RestoreHardware();
+    registered = nullptr;
+    EXPECT_TRUE(log.Contains(QStringLiteral("BLE Interface destroyed")));
+    EXPECT_FALSE(log.Contains(QStringLiteral("BLEInterface::ResetInterface")));
+    EXPECT_TRUE(firmware.held.empty());
+    EXPECT_NE(hardware.FindSensorByUuid(sensorId), nullptr) << "kept, with its run";
+    EXPECT_NE(ColumnOf(measurement), nullptr);
+}
+
 // The accessory the manager makes for a cart is found through the cart's
 // accessory map, as one the cart detected itself would be.
 TEST_F(BLEInterfaceWithManagerTest, AnAccessoryMadeForACartIsOneOfTheCartsAccessories)

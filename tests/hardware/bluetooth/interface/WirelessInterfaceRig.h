@@ -8,7 +8,12 @@
 #include "hardware/sensors/interfaces/InterfaceRig.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
 
+#include "updates/IFirmwareQueries.h"
+
 #include <QtCore/QStringList>
+
+#include <algorithm>
+#include <map>
 
 #include <memory>
 #include <vector>
@@ -85,6 +90,45 @@ inline std::vector<quint8> Joined(std::initializer_list<std::vector<quint8>> par
         joined.insert(joined.end(), part.begin(), part.end());
     return joined;
 }
+
+// The firmware side as the interface leaves it: the wireless drivers it was
+// given (offered, or linked to a cable) and not yet told to forget, one
+// entry per telling, so that a freed driver's address taken again by the
+// next driver still shows. Installed while it lives.
+class HeldDrivers final : public IFirmwareQueries {
+public:
+    HeldDrivers() { Install(this); }
+    ~HeldDrivers() override { Install(nullptr); }
+    IFirmwareDevice* FindDeviceByDriver(const UsbDriver*) const override { return nullptr; }
+    IFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver*) const override { return nullptr; }
+    void PollDevices(UsbDriverEventHandler&) override {}
+    bool AddDevice(UsbDriver*, QuarvoBLEDriver* ble) override
+    {
+        if (ble != nullptr)
+            held.push_back(ble);
+        return true;
+    }
+    void RemoveDevice(UsbDriver*, QuarvoBLEDriver* ble) override { Forget(ble); }
+    bool LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver* ble) override
+    {
+        Forget(m_linked[usb]);
+        m_linked[usb] = ble;
+        if (ble != nullptr)
+            held.push_back(ble);
+        return true;
+    }
+
+    std::vector<const QuarvoBLEDriver*> held;
+
+private:
+    void Forget(const QuarvoBLEDriver* ble)
+    {
+        const auto found = std::find(held.begin(), held.end(), ble);
+        if (found != held.end())
+            held.erase(found);
+    }
+    std::map<const UsbDriver*, QuarvoBLEDriver*> m_linked;
+};
 
 // What the hardware manager heard from the interface, in order.
 class ManagerEvents : public ZEventHandlerHost {
