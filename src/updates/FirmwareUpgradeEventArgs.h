@@ -16,6 +16,10 @@ public:
     bool dropRequested = false;
     QString componentLabel;
     quint32 componentType = 0;
+    // The manager's id of the device (QuarvoFirmwareDevice::GetId): names
+    // it where the name and type do not (every cable's display name is
+    // empty, the type follows the product id of the moment).
+    int deviceId = 0;
 };
 
 // An update that needs the user's consent.

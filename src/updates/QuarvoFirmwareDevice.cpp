@@ -234,6 +234,7 @@ bool QuarvoFirmwareDevice::RaiseStatus(int progress, bool finished, bool failed)
     status.failed = failed;
     status.componentLabel = GetCurrentLabel();
     status.componentType = m_currentType;
+    status.deviceId = m_id;
     m_manager->StatusEvent.Raise(status);
     return status.dropRequested;
 }

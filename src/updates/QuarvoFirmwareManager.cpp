@@ -68,46 +68,87 @@ bool QuarvoFirmwareManager::AddDevice(UsbDriver* usb, QuarvoBLEDriver* ble)
     // A wireless bridge registers together with its BLE driver.
     if ((!usb && !ble) || (usb && !ble && usb->GetConnectionType() == kUsbWirelessConnection))
         return false;
-    std::unique_lock<std::mutex> lock(m_mutex);
     // Ctrl with F6 or U held while a device registers forces its update.
     const Platform::IKeyboardState& keyboard = Platform::CurrentKeyboard();
-    m_hotKeysHeld = keyboard.IsControlHeld() && (keyboard.IsKeyHeld(Platform::IKeyboardState::Key::F6) ||
-                                                 keyboard.IsKeyHeld(Platform::IKeyboardState::Key::U));
+    const bool hotKeysHeld = keyboard.IsControlHeld() && (keyboard.IsKeyHeld(Platform::IKeyboardState::Key::F6) ||
+                                                          keyboard.IsKeyHeld(Platform::IKeyboardState::Key::U));
+    // The device is asked without the mutex: an exchange waits on the
+    // driver's locks, and the transport's events, raised under its own,
+    // come here (a link lost removes its device).
     IFirmwareDeviceProbe* probe = m_probe;
     const quint32 uniqueId = usb && probe ? probe->ReadDeviceUniqueId(usb) : 0;
-    QuarvoFirmwareDevice* returning = FindReturningDevice(usb, uniqueId);
-    // A device comes back while its step still runs: take it once the step
-    // ended, and look again, since the step may have dropped it. A step that
-    // does not end in time keeps the device.
-    while (returning && m_steppingDeviceId == returning->GetId()) {
-        if (!WaitForStepOf(lock, returning->GetId(), "AddDevice"))
-            return false;
-        returning = FindReturningDevice(usb, uniqueId);
-    }
-    if (returning) {
-        returning->SetUsbDriver(usb);
-        returning->SetBleDriver(ble);
-        returning->DetectBootMode();
-        returning->SetUpdateState(FirmwareDeviceUpdateDue);
-        if (usb)
-            returning->SetName(usb->GetDeviceName());
-        if (ble)
-            returning->SetName(returning->GetBleName());
+    switch (TakeBackReturningDevice(usb, ble, uniqueId, hotKeysHeld)) {
+    case TakeBack::Taken:
         return true;
+    case TakeBack::StepStillRuns:
+        return false;
+    case TakeBack::NoneWaiting:
+        break;
     }
-    auto device = std::make_unique<QuarvoFirmwareDevice>(this, m_nextDeviceId++);
+    auto device = std::make_unique<QuarvoFirmwareDevice>(this, NextDeviceId());
     device->SetUsbDriver(usb);
     device->SetBleDriver(ble);
     device->SetUniqueId(uniqueId);
-    device->SetForced(m_hotKeysHeld);
+    device->SetForced(hotKeysHeld);
     if (!device->ReadFirmwareInfo())
         return true;
     if (RequestEvent.HandlerCount() > 0)
         device->SetUpdateState(FirmwareDeviceAwaitingConsent);
     const int kind = usb ? usb->GetProductId() : ble->GetDeviceTypeId();
     device->SetKindName(FirmwareDeviceKindName(static_cast<quint32>(kind)));
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_devices.append(device.release());
     return true;
+}
+
+int QuarvoFirmwareManager::NextDeviceId()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_nextDeviceId++;
+}
+
+QuarvoFirmwareManager::TakeBack QuarvoFirmwareManager::TakeBackReturningDevice(UsbDriver* usb, QuarvoBLEDriver* ble,
+                                                                               quint32 uniqueId, bool hotKeysHeld)
+{
+    // The returning device's boot mode, asked on a record of its own while
+    // the mutex is free; the device is looked for again afterwards, since
+    // a step or a removal may have changed the vector meanwhile.
+    QuarvoFirmwareDevice asked(this);
+    bool bootModeAsked = false;
+    for (;;) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_hotKeysHeld = hotKeysHeld;
+        QuarvoFirmwareDevice* returning = FindReturningDevice(usb, uniqueId);
+        // A device comes back while its step still runs: take it once the
+        // step ended, and look again, since the step may have dropped it. A
+        // step that does not end in time keeps the device.
+        while (returning && m_steppingDeviceId == returning->GetId()) {
+            if (!WaitForStepOf(lock, returning->GetId(), "AddDevice"))
+                return TakeBack::StepStillRuns;
+            returning = FindReturningDevice(usb, uniqueId);
+        }
+        if (!returning)
+            return TakeBack::NoneWaiting;
+        if (!bootModeAsked) {
+            asked.SetBootMode(returning->IsBootMode());
+            asked.SetExtendedBootMode(returning->IsExtendedBootMode());
+            lock.unlock();
+            asked.SetUsbDriver(usb);
+            asked.DetectBootMode();
+            bootModeAsked = true;
+            continue;
+        }
+        returning->SetUsbDriver(usb);
+        returning->SetBleDriver(ble);
+        returning->SetBootMode(asked.IsBootMode());
+        returning->SetExtendedBootMode(asked.IsExtendedBootMode());
+        returning->SetUpdateState(FirmwareDeviceUpdateDue);
+        if (usb)
+            returning->SetName(usb->GetDeviceName());
+        if (ble)
+            returning->SetName(returning->GetBleName());
+        return TakeBack::Taken;
+    }
 }
 
 QuarvoFirmwareDevice* QuarvoFirmwareManager::FindReturningDevice(UsbDriver* usb, quint32 uniqueId) const
@@ -314,6 +355,7 @@ void QuarvoFirmwareManager::RunStepWithNotice(QuarvoFirmwareDevice& device, int 
         QuarvoFirmwareUpgradeStatusEventArgs notice;
         notice.deviceName = device.GetDisplayName();
         notice.typeId = device.GetTypeId();
+        notice.deviceId = device.GetId();
         notice.progress = -1;
         StatusEvent.Raise(notice);
         if (notice.dropRequested) {

@@ -24,7 +24,9 @@ class WinThreadWithMessageQueue;
 // each step to the manager's own queue thread, because a step blocks for
 // seconds to minutes. The device vector and the states change under the
 // mutex; devices are deleted only on the data-engine thread, and a removal
-// of the device a step works on waits for that step.
+// of the device a step works on waits for that step. No device is asked,
+// and no event raised, with the mutex held: the transports raise their
+// events under their own locks, and a link lost comes here.
 class QuarvoFirmwareManager final : public IFirmwareQueries {
 public:
     // Without a probe no device can be asked and none registers; without
@@ -113,6 +115,12 @@ private:
     template <class Match>
     QuarvoFirmwareDevice* FindDeviceWhere(Match match) const;
     QuarvoFirmwareDevice* FindReturningDevice(UsbDriver* usb, quint32 uniqueId) const;
+    // Binds a device that waits for its return to the drivers that bring it
+    // back, asking the device with the mutex free. A device whose step does
+    // not end in time stays as it was.
+    enum class TakeBack { NoneWaiting, Taken, StepStillRuns };
+    TakeBack TakeBackReturningDevice(UsbDriver* usb, QuarvoBLEDriver* ble, quint32 uniqueId, bool hotKeysHeld);
+    int NextDeviceId();
     // Under the lock: true once no step of that device runs, false (logged
     // under the method's name) when it still runs after the limit.
     bool WaitForStepOf(std::unique_lock<std::mutex>& lock, int deviceId, const char* method);

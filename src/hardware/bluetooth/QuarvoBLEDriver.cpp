@@ -117,9 +117,14 @@ void QuarvoBLEDriver::DropDevice()
 
 bool QuarvoBLEDriver::Connect(const QString& name)
 {
-    std::unique_lock<std::mutex> locker(m_commandMutex);
+    // The transport is let go and connected outside the command lock: it
+    // raises its events under its own lock, and they reach listeners (the
+    // firmware side) that ask this driver under theirs.
     DropDevice();
-    m_deviceName = name;
+    {
+        std::lock_guard<std::mutex> locker(m_commandMutex);
+        m_deviceName = name;
+    }
     if (name.isEmpty())
         return false;
     IBLEDevice* device = nullptr;
@@ -136,17 +141,19 @@ bool QuarvoBLEDriver::Connect(const QString& name)
         return false;
     }
     device->SetDriver(this);
-    m_device = device;
-    bool enabled = device->EnableNotifications(CharacteristicId(0, ResponseCharacteristic), true);
     bool firstChannelEnabled = false;
-    for (int service = 1; enabled && service <= ChannelCount; ++service) {
-        enabled = device->EnableNotifications(CharacteristicId(service, SampleCharacteristic), true) &&
-                  device->EnableNotifications(CharacteristicId(service, ResponseCharacteristic), true);
-        firstChannelEnabled = firstChannelEnabled || (service == 1 && enabled);
+    {
+        std::lock_guard<std::mutex> locker(m_commandMutex);
+        m_device = device;
+        bool enabled = device->EnableNotifications(CharacteristicId(0, ResponseCharacteristic), true);
+        for (int service = 1; enabled && service <= ChannelCount; ++service) {
+            enabled = device->EnableNotifications(CharacteristicId(service, SampleCharacteristic), true) &&
+                      device->EnableNotifications(CharacteristicId(service, ResponseCharacteristic), true);
+            firstChannelEnabled = firstChannelEnabled || (service == 1 && enabled);
+        }
     }
     if (!firstChannelEnabled)
         qDebug() << "QuarvoBLEDriver could not enable sensor notifications";
-    locker.unlock();
     NegotiatePacketSize();
     return true;
 }

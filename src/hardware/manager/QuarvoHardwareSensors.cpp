@@ -543,6 +543,10 @@ bool QuarvoHardware::ExportLoggedDataForSensors(const QVector<Drosk::ISensor*>& 
         if (interface != nullptr && !interfaces.contains(interface))
             interfaces.append(interface);
     }
+    // A harvest uses its interfaces' drivers for as long as the download
+    // takes: the connection poll, which may let a driver go (a link lost on
+    // the way), waits for it as for any other use of the interfaces.
+    std::lock_guard<std::recursive_mutex> lock(m_mainMutex);
     for (QuarvoInterface* interface : interfaces)
         if (!interface->ExportLoggedData(flag))
             return false;

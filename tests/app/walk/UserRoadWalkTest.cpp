@@ -923,12 +923,12 @@ private:
         m_model.tableId.clear();
         if (m_model.columns.empty() || !EnsureTable())
             return;
-        JsonArray items;
+        // Sized first and filled member by member: gcc 12 at -O1 otherwise
+        // warns that the moved variants may be read before they are made.
+        JsonArray items(m_model.columns.size());
         for (std::size_t c = 0; c < m_model.columns.size(); ++c) {
             TypedColumn& column = m_model.columns[c];
             column.columnId = QUuid::createUuid().toString().toStdString();
-            // Member by member: gcc takes the variant of a long brace list for
-            // one read before it is made.
             JsonObject item;
             item["ColumnID"] = column.columnId;
             item["ColumnIndex"] = static_cast<double>(c);
@@ -936,7 +936,7 @@ private:
             item["UnitType"] = -1;
             item["RunNumber"] = column.run;
             item["DataGroup"] = column.runTracked ? 1 : 2;
-            items.push_back(std::move(item));
+            items[c] = JsonValue(std::move(item));
         }
         const JsonValue connected =
             View(m_model.tableId, R"("Function":13,"ConnectionInfoList":)" + Text(JsonValue(std::move(items))));

@@ -122,15 +122,13 @@ JsonValue FirmwareUpdaterHandler::UpdateFirmware(bool updateRequestedByUser)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_progress = 0;
     m_updateFailed = false;
-    m_updatingName.clear();
-    m_updatingType = 0;
+    m_updatingDeviceId = kNoCurrentFirmwareDevice;
     if (m_currentDeviceId != kNoCurrentFirmwareDevice) {
         m_manager.WithDevice(m_currentDeviceId, [this, updateRequestedByUser](QuarvoFirmwareDevice& device) {
             if (updateRequestedByUser)
                 device.SetForced(true);
             device.SetUpdateState(FirmwareDeviceUpdateDue);
-            m_updatingName = device.GetDisplayName();
-            m_updatingType = device.GetTypeId();
+            m_updatingDeviceId = device.GetId();
         });
     }
     return ProgressLocked();
@@ -195,6 +193,6 @@ void FirmwareUpdaterHandler::OnUpgradeStatus(QuarvoFirmwareUpgradeStatusEventArg
     std::lock_guard<std::mutex> lock(m_mutex);
     m_progress = std::max(m_progress, args.progress);
     m_statusText = args.componentLabel;
-    if (args.finished && args.deviceName == m_updatingName && args.typeId == m_updatingType)
+    if (args.finished && args.deviceId != kNoCurrentFirmwareDevice && args.deviceId == m_updatingDeviceId)
         m_updateFailed = args.failed;
 }

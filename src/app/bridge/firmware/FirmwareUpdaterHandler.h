@@ -72,11 +72,10 @@ private:
     QString m_statusText;
     // The manager's id of the device last offered; 0 for none.
     int m_currentDeviceId = 0;
-    // The device the last update start was for, as its statuses name it,
-    // and whether its final status since then said it failed. Other
+    // The manager's id of the device the last update start was for (0 for
+    // none), and whether its final status since then said it failed. Other
     // devices' statuses leave the flag alone: the manager may finish
     // another device between this one's failure and the page's poll.
-    QString m_updatingName;
-    quint32 m_updatingType = 0;
+    int m_updatingDeviceId = 0;
     bool m_updateFailed = false;
 };

@@ -8,20 +8,37 @@ void AdapterBurst::Begin(int totalBytes, int sampleSize)
 {
     m_sampleSize = std::max(1, sampleSize);
     m_remaining = std::max(0, totalBytes);
+    m_state = m_remaining > 0 ? State::Open : State::Ended;
+    m_pollsWithoutBytes = 0;
     m_cut.resize(size_t(m_sampleSize));
     m_cutBytes = 0;
 }
 
 void AdapterBurst::Clear()
 {
+    m_state = State::Armed;
     m_remaining = 0;
     m_cutBytes = 0;
 }
 
-bool AdapterBurst::Take(QuarvoSensor& sensor, const quint8* bytes, int count)
+void AdapterBurst::End()
 {
-    if (!IsOpen() || count <= 0)
-        return false;
+    if (m_state == State::Open)
+        m_state = State::Ended;
+    m_remaining = 0;
+    m_cutBytes = 0;
+}
+
+void AdapterBurst::Take(QuarvoSensor& sensor, const quint8* bytes, int count)
+{
+    if (!IsOpen())
+        return;
+    if (count <= 0) {
+        if (++m_pollsWithoutBytes >= PollsWithoutBytesEndingABurst)
+            End();
+        return;
+    }
+    m_pollsWithoutBytes = 0;
     count = std::min(count, m_remaining);
     m_remaining -= count;
     if (m_cutBytes > 0) {
@@ -42,6 +59,7 @@ bool AdapterBurst::Take(QuarvoSensor& sensor, const quint8* bytes, int count)
     if (m_remaining > 0) {
         std::copy_n(bytes + whole, count - whole, m_cut.begin() + m_cutBytes);
         m_cutBytes += count - whole;
+    } else {
+        End();
     }
-    return m_remaining == 0;
 }

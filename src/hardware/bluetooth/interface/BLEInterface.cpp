@@ -72,7 +72,9 @@ BLEInterface::~BLEInterface()
 {
     ReleaseAccessories();
     qDebug() << "BLE Interface destroyed";
-    ResetInterface();
+    // Deleted, not reset: the channels' sensors go with the base's channels
+    // (the manager parked the wanted ones); only the driver is let go here.
+    DeleteDriver();
 }
 
 void BLEInterface::LoadRequestedIds()
@@ -321,10 +323,14 @@ void BLEInterface::DeleteDriver()
 {
     if (!m_driver)
         return;
-    // The firmware side keeps a cabled device by its cable; it must not keep
-    // the driver that goes.
-    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed(); firmware && m_usbLink)
-        firmware->LinkBleDriver(m_usbLink, nullptr);
+    // The firmware side must not keep the driver that goes: a cabled device
+    // stays known by its cable, a radio one is forgotten unless it waits
+    // for its return (both wait for a step that uses the driver).
+    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed()) {
+        if (m_usbLink)
+            firmware->LinkBleDriver(m_usbLink, nullptr);
+        firmware->RemoveDevice(nullptr, m_driver.get());
+    }
     // The handler stays hooked: the driver's destruction tells that its
     // device went away (OnInterfaceRemoved).
     m_driver.reset();
@@ -338,9 +344,6 @@ void BLEInterface::ResetInterface()
     m_connected = false;
     if (!m_driver)
         return;
-    // The firmware side keeps a cabled device by its USB connection.
-    if (IFirmwareQueries* firmware = IFirmwareQueries::Installed(); firmware && !m_usbLink)
-        firmware->RemoveDevice(nullptr, m_driver.get());
     m_accessoryPortFlag = false;
     m_detectedAccessoryType = 0;
     DeleteDriver();

@@ -324,11 +324,20 @@ private:
     int ReadOneReading(int channel, const QuarvoSensor& sensor, std::array<quint8, SingleReadingBytes>& reading);
     bool SendSpiTriggerBlock(int channel, const std::array<quint8, SpiTriggerBlockBytes>& block);
     // A bus adapter's triggered burst: its marker and set-up, then its bytes
-    // over as many polls as it takes; false when an exchange failed and the
-    // poll ends.
-    bool DeliverAdapterBurst(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger, int received);
+    // over as many polls as it takes (received may be 0), until it ends
+    // (AdapterBurst) or the device ends it, which ends the sensor's frame;
+    // false when an exchange failed and the poll ends.
+    bool DeliverAdapterBurst(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger, int received,
+                             bool deviceEnded);
+    // The trigger's set-up once its marker came: the device stopped, the
+    // trigger's sample and the burst's length asked, the trigger raised and
+    // the burst begun; false when an exchange failed.
+    bool BeginAdapterBurst(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger);
     QuarvoTriggerState* TriggerState() const;
-    // SET_TRIGGER_MODE's mode for the trigger state's edge code.
+    // SET_TRIGGER_MODE's mode for the trigger state's edge code: 2 and 4
+    // rising, 3 and 5 falling, any other immediate. A negative calibration
+    // scale (the raw level falls as the value rises) swaps rising and
+    // falling: edge codes 2 and 3, and so 4 and 5 too.
     static int TriggerModeOf(int edgeCode, bool negativeScale);
     // The measurement's position among the sensor's calibratable ones; -1
     // when it is not one.
@@ -473,7 +482,10 @@ public:
     bool DetachOutput(QuarvoOutput* output) override;
     bool RemoveChannelOutput(Drosk::IInterfaceChannel* channel, bool keep) override;
     bool AttachOutput(QuarvoOutput* output, Drosk::IInterfaceChannel* channel) override;
-    // Whether the interface must stay while its device is away.
+    // Whether the interface must stay while its device is away: held, a
+    // sensor or output that may not go, restored from settings, the manager
+    // handing a device over to another interface, accessories that may not
+    // go, or the manager's own answer.
     bool IsInUse() const override;
     bool ReleasesGroupThreeSensors() const override { return true; }
     // Declination at the place, into the magnetic-field sensor; failures

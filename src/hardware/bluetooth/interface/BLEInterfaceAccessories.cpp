@@ -14,6 +14,7 @@
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoOutput.h"
+#include "hardware/sensors/interfaces/IInterfaceHost.h"
 #include "platform/clock/ClockWaits.h"
 
 #include <QtCore/QDate>
@@ -275,6 +276,10 @@ bool BLEInterface::IsInUse() const
             if (output->GetUseCount() > 0 || !self->AskOutputQuery(*output))
                 return true;
     }
+    // The manager hands a device over to another interface: this one's
+    // driver may come back with it.
+    if (const IInterfaceHost* host = Host(); host && host->IsConnectingInterface())
+        return true;
     if (m_restored || !m_accessories.CanReleaseAll(self, LastChannelOutput()))
         return true;
     Drosk::InterfaceQueryEventArgs query(self);

@@ -504,25 +504,29 @@ void BLEInterface::DeliverSamples()
         QuarvoSensor* sensor = SensorOn(channel);
         if (!sensor)
             continue;
-        if (channel < 32 && (burstEnded & (1u << channel)) != 0)
+        const bool deviceEndedBurst = channel < 32 && (burstEnded & (1u << channel)) != 0;
+        if (deviceEndedBurst)
             sensor->SetFrameDone(true);
         const int sampleSize = sensor->GetSampleSize();
         if (sampleSize <= 0)
             continue;
-        const int received = m_driver->ReadSamples(channel, m_sampleBuffer->data(), SampleBufferBytes, sampleSize);
-        if (received <= 0)
-            continue;
-        if (s_sampleTrace) {
+        const int received =
+            std::max(0, m_driver->ReadSamples(channel, m_sampleBuffer->data(), SampleBufferBytes, sampleSize));
+        if (s_sampleTrace && received > 0) {
             qDebug("PollForData: Process %d bytes:", received);
             LogHexDump(m_sampleBuffer->data(), received);
         }
         const bool triggered = trigger && trigger->hardwareTriggerArmed && trigger->triggerMeasurement &&
                                trigger->triggerMeasurement->GetSensor() == sensor;
+        // The adapter's burst hears of polls without bytes too: they bound
+        // a burst that stops short.
         if (triggered && GetType() == BusAdapter) {
-            if (!DeliverAdapterBurst(channel, *sensor, *trigger, received))
+            if (!DeliverAdapterBurst(channel, *sensor, *trigger, received, deviceEndedBurst))
                 return;
             continue;
         }
+        if (received == 0)
+            continue;
         if (!triggered && sensor->IsDigitalSensor()) {
             // A digital timer's bytes are transitions the digital adapter
             // turns into its sensors' samples.
@@ -539,20 +543,36 @@ void BLEInterface::DeliverSamples()
     }
 }
 
-bool BLEInterface::DeliverAdapterBurst(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger, int received)
+bool BLEInterface::DeliverAdapterBurst(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger, int received,
+                                       bool deviceEnded)
 {
     const quint8* bytes = m_sampleBuffer->data();
-    if (m_adapterBurst.IsOpen()) {
-        if (m_adapterBurst.Take(sensor, bytes, received))
-            sensor.SetFrameDone(true);
-        return true;
-    }
     const quint8* end = bytes + received;
-    // The burst follows the first byte that marks the trigger.
-    const quint8* marker = std::find_if(bytes, end, [](quint8 byte) { return (byte & 1) != 0; });
-    if (marker == end)
+    if (m_adapterBurst.HasEnded())
         return true;
-    const quint8* burst = marker + 1;
+    if (!m_adapterBurst.IsOpen()) {
+        // The burst follows the first byte that marks the trigger.
+        const quint8* marker = std::find_if(bytes, end, [](quint8 byte) { return (byte & 1) != 0; });
+        if (marker == end)
+            return true;
+        if (!BeginAdapterBurst(channel, sensor, trigger))
+            return false;
+        bytes = marker + 1;
+        // The marker's own poll brought bytes, whether or not any follow it.
+        if (bytes != end)
+            m_adapterBurst.Take(sensor, bytes, int(end - bytes));
+    } else {
+        m_adapterBurst.Take(sensor, bytes, received);
+    }
+    if (deviceEnded)
+        m_adapterBurst.End();
+    if (m_adapterBurst.HasEnded())
+        sensor.SetFrameDone(true);
+    return true;
+}
+
+bool BLEInterface::BeginAdapterBurst(int channel, QuarvoSensor& sensor, QuarvoTriggerState& trigger)
+{
     trigger.triggered = true;
     m_driver->StopSampling();
     std::array<quint8, BurstPositionReplyBytes> position{};
@@ -575,11 +595,9 @@ bool BLEInterface::DeliverAdapterBurst(int channel, QuarvoSensor& sensor, Quarvo
         return false;
     Hardware()->HardwareTriggered.Raise(0);
     // The device's word may claim more than the burst it was asked for: the
-    // burst ends at its count.
+    // burst ends at its count. A burst of 0 bytes has ended already.
     const int announced = qFromLittleEndian<quint16>(length.data() + 2);
     m_adapterBurst.Begin(std::min(announced, expectedBytes), sensor.GetSampleSize());
-    if (m_adapterBurst.Take(sensor, burst, int(end - burst)))
-        sensor.SetFrameDone(true);
     return true;
 }
 

@@ -33,24 +33,33 @@ inline FirmwareComponent LabeledComponent(const char* label, int type, int curre
 }
 
 // A firmware manager whose devices the test registers through fake USB
-// drivers (no hardware, no update flows), and a firmware handler over it.
-// No GoogleTest in here: the fuzz target uses it too.
+// drivers (no hardware; update flows the test scripts), and a firmware
+// handler over it. No GoogleTest in here: the fuzz target uses it too.
 class FirmwareHandlerRig {
     // First, so that the drivers outlive the devices that point at them.
     std::vector<std::unique_ptr<FakeFirmwareUsb>> m_drivers;
 
 public:
-    FirmwareHandlerRig() : manager(&probe, nullptr), handler(manager) {}
+    FirmwareHandlerRig() : manager(&probe, &flows), handler(manager) {}
+
+    // A device arrives on the cable under the ids and the hardware manager
+    // tells the firmware manager of it; its driver, or null when the manager
+    // did not take it.
+    FakeFirmwareUsb* Plug(int productId, int vendorId = 0x0945)
+    {
+        m_drivers.push_back(std::make_unique<FakeFirmwareUsb>(productId, 1, vendorId));
+        FakeFirmwareUsb* usb = m_drivers.back().get();
+        probe.Answer(usb, {});
+        return manager.AddDevice(usb, nullptr) ? usb : nullptr;
+    }
 
     // Registers the device as the hardware manager would and gives it the
     // spec's name, components, state and flags; null when the manager did not
     // take it.
     QuarvoFirmwareDevice* Register(const FirmwareDeviceSpec& spec)
     {
-        m_drivers.push_back(std::make_unique<FakeFirmwareUsb>(spec.productId));
-        FakeFirmwareUsb* usb = m_drivers.back().get();
-        probe.Answer(usb, {});
-        if (!manager.AddDevice(usb, nullptr))
+        FakeFirmwareUsb* usb = Plug(spec.productId);
+        if (usb == nullptr)
             return nullptr;
         QuarvoFirmwareDevice* device = manager.FindDeviceByDriver(usb);
         if (device == nullptr)
@@ -65,6 +74,9 @@ public:
 
     // Takes the device away as its driver's removal does.
     void Unplug(const QuarvoFirmwareDevice& device) { manager.RemoveDevice(device.GetUsbDriver(), nullptr); }
+
+    // One step of the connection poll, on the calling thread.
+    void Step() { manager.ProcessPendingDevice(listener); }
 
     // The request as the page sends it; its "result", or nothing unless
     // exactly one reply came, readable, answering the request's id.
@@ -96,6 +108,8 @@ public:
     }
 
     FakeFirmwareProbe probe;
+    FakeFirmwareFlows flows;
+    RecordingUsbListener listener;
     QuarvoFirmwareManager manager;
     FirmwareUpdaterHandler handler;
 };

@@ -300,8 +300,9 @@ TEST_F(FirmwareUpdateProgress, AVanishedDeviceIsFinishedWithoutError)
     EXPECT_EQ(FirmwareReplyText(rig.Call("updateFirmware")), FirmwareProgressText("FINISHED", 100, "Main"));
 }
 
-// The failure belongs to the device that failed: another device finishing
-// between the failure and the page's poll neither hides it nor lends its own.
+// The failure belongs to the device that failed: another device of the same
+// product (every cable's display name is empty) finishing between the
+// failure and the page's poll neither hides it nor lends its own.
 TEST(FirmwareUpdateProgressOfTwoDevices, AVanishedDevicesFailureIsItsOwnWhateverAnotherDeviceReports)
 {
     struct Case {
@@ -314,28 +315,57 @@ TEST(FirmwareUpdateProgressOfTwoDevices, AVanishedDevicesFailureIsItsOwnWhatever
         SCOPED_TRACE(c.name);
         FirmwareHandlerRig road;
         QuarvoFirmwareDevice* updated = road.Register({"KV-TEMP 100200", {kFirmwareOutdatedMain}});
-        QuarvoFirmwareDevice* other = road.Register({"KV-TEMP 300400", {kFirmwareOutdatedMain}, 5});
+        QuarvoFirmwareDevice* other = road.Register({"KV-TEMP 300400", {kFirmwareOutdatedMain}});
         ASSERT_NE(updated, nullptr);
         ASSERT_NE(other, nullptr);
+        ASSERT_EQ(updated->GetTypeId(), other->GetTypeId());
         ASSERT_EQ(FirmwareReplyText(road.Call("getInterfaces")), OfferedDeviceText(0, 2, kFirmwareMainInfo));
         road.Call("updateFirmware");
-        const auto finish = [&road](const QuarvoFirmwareDevice& device, bool failed) {
-            QuarvoFirmwareUpgradeStatusEventArgs status;
-            status.deviceName = device.GetDisplayName();
-            status.typeId = device.GetTypeId();
-            status.progress = 100;
-            status.finished = true;
-            status.failed = failed;
-            road.manager.StatusEvent.Raise(status);
-        };
-        finish(*updated, c.failed);
-        finish(*other, c.otherFailed);
+        // Each ends as a flow ends it, with its own final status.
+        updated->FinishUpdate(c.failed);
+        other->FinishUpdate(c.otherFailed);
         updated->SetUpdateState(FirmwareDeviceRegistered);
         road.Unplug(*updated);
 
         EXPECT_EQ(FirmwareReplyText(road.Call("getUpdateFirmwareProgress")),
                   FirmwareProgressText("FINISHED", 100, "", c.failed));
     }
+}
+
+// A logger sent to its bare controller comes back under the controller's
+// product id; when the update fails there and the device leaves (sent back
+// to its own firmware), the failure is still the page's to hear.
+TEST(FirmwareUpdateProgressOfAReturningDevice, AFailureUnderAnotherProductIdIsReportedAfterTheDeviceLeft)
+{
+    FirmwareHandlerRig rig;
+    QuarvoFirmwareDevice* logger = rig.Register({"", {LabeledComponent("Logger", 4, 1, 19, 1, 20)}, 3});
+    ASSERT_NE(logger, nullptr);
+    int runs = 0;
+    rig.flows.script = [&runs](QuarvoFirmwareDevice& device) {
+        if (++runs == 1)
+            return false;  // switched: waits for the return
+        device.FinishUpdate(true);
+        return true;
+    };
+    ASSERT_EQ(FirmwareReplyText(rig.Call("getInterfaces")),
+              OfferedDeviceText(0, 2, FirmwareInfoText("Logger", "1.19", "1.20", 0, false, true)));
+    rig.Call("updateFirmware");
+    rig.Step();
+    ASSERT_EQ(logger->GetUpdateState(), FirmwareDeviceAwaitingReturn);
+    rig.Unplug(*logger);
+    ASSERT_NE(rig.Plug(0x2131, 0x0547), nullptr);
+    ASSERT_EQ(rig.manager.GetDevices(), QVector<QuarvoFirmwareDevice*>{logger}) << "taken back, not registered anew";
+    ASSERT_EQ(logger->GetTypeId(), 0x2131u);
+
+    rig.Step();
+    EXPECT_EQ(runs, 2);
+    ASSERT_EQ(logger->GetUpdateState(), FirmwareDeviceFailed);
+    rig.Unplug(*logger);
+    ASSERT_TRUE(rig.manager.GetDevices().isEmpty());
+
+    EXPECT_EQ(FirmwareReplyText(rig.Call("getUpdateFirmwareProgress")), FirmwareProgressText("FINISHED", 100, "", true));
+    EXPECT_EQ(FirmwareReplyText(rig.Call("getUpdateFirmwareProgress")), FirmwareProgressText("FINISHED", 100, ""))
+        << "told once";
 }
 
 TEST_F(FirmwareUpdateProgress, AnotherDeviceUnderTheSameAddressIsNotTheCurrentOne)

@@ -378,6 +378,11 @@ TEST_F(BLEInterfaceAccessoriesTest, TheInterfaceStaysWhileRestoredHeldOrWantedBy
     made.AddRef();
     EXPECT_TRUE(made.IsInUse());
     made.Release();
+    BLEInterface other(1025, 0, InterfaceEnvironment{&manager, &database});
+    manager.SetInterfaceBeingConnected(&other);
+    EXPECT_TRUE(made.IsInUse()) << "the manager hands a device over to another interface";
+    manager.SetInterfaceBeingConnected(nullptr);
+    EXPECT_FALSE(made.IsInUse());
     made.SetAccessory(2);
     accessories.accessoryAnswer = false;
     EXPECT_TRUE(made.IsInUse()) << "an accessory that may not go";

@@ -2,9 +2,15 @@
 #include "platform/keyboard/SimulatedKeyboard.h"
 
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
+#include "hardware/wired/usb/WinUsbDriver.h"
+#include "platform/usb/SimulatedUsbBus.h"
+#include "sim/devices/bluetooth/SimulatedCabledSensor.h"
 #include "updates/IFirmwareQueries.h"
 
 #include <QtXml/QDomDocument>
+
+#include <functional>
+#include <memory>
 
 namespace WirelessInterfaceTest {
 namespace {
@@ -192,6 +198,54 @@ TEST_F(BLEInterfaceConnectionTest, AFailedTransportConnectInThePollDropsTheDrive
     made.PollForConnections();
     EXPECT_TRUE(capture.Contains(QStringLiteral("QuarvoBLEInterface: Connection failed")));
     EXPECT_FALSE(made.IsConnected());
+}
+
+// Whatever road takes the interface's driver away, the firmware side is
+// told to let it go; a driver that takes its place is the only one held.
+TEST_F(BLEInterfaceConnectionTest, TheFirmwareSideKeepsNoDriverTheInterfaceLetGo)
+{
+    // The cable of the last road: its sensor answers there, not on the radio.
+    std::unique_ptr<Sim::SimulatedCabledSensor> cabled;
+    Platform::SimulatedUsbBus bus;
+    std::unique_ptr<WinUsbDriver> cable;
+    struct Road {
+        const char* what;
+        std::function<void()> away;
+    };
+    const Road roads[] = {
+        {"the poll's transport connect fails",
+         [this] {
+             link.refuseConnection = true;
+             wireless->PollForConnections();
+         }},
+        {"the link is lost",
+         [this] {
+             wireless->PollForConnections();
+             link.Lose();
+             wireless->PollForConnections();
+         }},
+        {"the interface is deleted", [this] { wireless.reset(); }},
+        {"the cable takes over from the radio",
+         [&] {
+             cabled = std::make_unique<Sim::SimulatedCabledSensor>(sensor, 1034);
+             cable = std::make_unique<WinUsbDriver>(bus.Open(bus.Plug(*cabled)), 0x0945, 1034, false);
+             wireless->AttachUsbDriver(cable.get());
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        HeldDrivers firmware;
+        link.refuseConnection = false;
+        BLEInterface& made = Make(1025);
+        ASSERT_TRUE(made.ConnectToHardware(QStringLiteral("Thermo1")));
+        ASSERT_EQ(firmware.held, std::vector<const QuarvoBLEDriver*>{made.GetBLEDriver()});
+        road.away();
+        const QuarvoBLEDriver* now = wireless ? wireless->GetBLEDriver() : nullptr;
+        EXPECT_EQ(firmware.held, now ? std::vector<const QuarvoBLEDriver*>{now} : std::vector<const QuarvoBLEDriver*>{});
+        wireless.reset();
+        manager.interfaces.clear();
+        EXPECT_TRUE(firmware.held.empty());
+    }
 }
 
 TEST_F(BLEInterfaceConnectionTest, AnUnknownDeviceLeavesTheInterfaceWithoutDriver)

@@ -39,6 +39,14 @@ protected:
         manager.trigger.bufferTime2 = 0.02;
         return fast;
     }
+    // A two-channel device that reports the sensor on channel 1.
+    BLEInterface& ConnectedWithSensorOnChannelOne(int sensorId)
+    {
+        BLEInterface& made = Connected(1025);
+        made.OnSensorID(1, sensorId);
+        made.PollForConnections();
+        return made;
+    }
     // A bus adapter whose device reports sensor 40 on channel 0.
     BLEInterface& ConnectedAdapter()
     {
@@ -52,9 +60,7 @@ protected:
 
 TEST_F(BLEInterfaceTriggerTest, ATriggeringSensorSetsTheDevicesTriggerModeAndArmsTheTrigger)
 {
-    BLEInterface& made = Connected(1025);
-    made.OnSensorID(1, 40);
-    made.PollForConnections();
+    BLEInterface& made = ConnectedWithSensorOnChannelOne(40);
     TriggerOn(made.GetChannel(1)->GetSensor(), 3);
     NewCommands();
     ASSERT_TRUE(made.PrepareSampling());
@@ -71,9 +77,7 @@ TEST_F(BLEInterfaceTriggerTest, ATriggeringSensorSetsTheDevicesTriggerModeAndArm
 // 3 and 5 falling, any other code immediate.
 TEST_F(BLEInterfaceTriggerTest, EachEdgeCodeGivesItsTriggerMode)
 {
-    BLEInterface& made = Connected(1025);
-    made.OnSensorID(1, 40);
-    made.PollForConnections();
+    BLEInterface& made = ConnectedWithSensorOnChannelOne(40);
     for (const auto& [edge, mode] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3},
                                      std::pair{4, 2}, std::pair{5, 3}, std::pair{6, 1}}) {
         TriggerOn(made.GetChannel(1)->GetSensor(), edge);
@@ -85,14 +89,42 @@ TEST_F(BLEInterfaceTriggerTest, EachEdgeCodeGivesItsTriggerMode)
     }
 }
 
+// A measurement that falls as the raw value rises (a negative calibration
+// scale) turns each edge round in the device: rising and falling swap for
+// edge codes 2 and 3, and for 4 and 5; an immediate trigger stays.
+TEST_F(BLEInterfaceTriggerTest, ANegativeCalibrationScaleSwapsRisingAndFalling)
+{
+    BLEInterface& made = ConnectedWithSensorOnChannelOne(43);
+    QuarvoSensor* inverted = made.GetChannel(1)->GetSensor();
+    ASSERT_NE(inverted, nullptr);
+    ASSERT_EQ(inverted->GetId(), 43);
+    struct Case {
+        int edge;
+        int rawMode;
+        int invertedMode;
+    };
+    const Case cases[] = {{0, 1, 1}, {1, 1, 1}, {2, 2, 3}, {3, 3, 2}, {4, 2, 3}, {5, 3, 2}};
+    for (const Case& c : cases) {
+        for (const int measurementId : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "edge " << c.edge << ", measurement " << measurementId);
+            TriggerOn(inverted, c.edge);
+            manager.trigger.triggerMeasurement = inverted->FindMeasurementById(measurementId);
+            ASSERT_NE(manager.trigger.triggerMeasurement, nullptr);
+            NewCommands();
+            ASSERT_TRUE(made.PrepareSampling());
+            const std::vector<Command> modes = WithCode(NewCommands(), SensorCommand::SetTriggerMode);
+            ASSERT_EQ(modes.size(), 1u);
+            EXPECT_EQ(modes[0].payload.front(), measurementId == 0 ? c.rawMode : c.invertedMode);
+        }
+    }
+}
+
 // A device other than the bus adapter sends its burst from the trigger on:
 // the poll raises the trigger, times it at the pre-trigger time and decodes
 // the bytes as they are.
 TEST_F(BLEInterfaceTriggerTest, ATriggeredSensorsBytesRaiseTheTriggerAndAreDecoded)
 {
-    BLEInterface& made = Connected(1025);
-    made.OnSensorID(1, 40);
-    made.PollForConnections();
+    BLEInterface& made = ConnectedWithSensorOnChannelOne(40);
     QuarvoSensor* fast = TriggerOn(made.GetChannel(1)->GetSensor(), 2);
     ASSERT_NE(fast, nullptr);
     VirtualInterfaceTestSupport::DeliveryRecorder recorder;
@@ -165,15 +197,18 @@ TEST_F(BLEInterfaceTriggerTest, TheBusAdapterSendsItsTriggerBlockThroughThePassT
 
 // A bus adapter armed to trigger, sampling; both pass-through reads of its
 // burst set-up get the answer: the trigger fell on sample 40, the burst is
-// burstBytes long.
+// burstBytes long. Unless told, 10 ms before and 20 ms after the trigger.
+// Armed again, the same adapter starts anew.
 class BLEInterfaceAdapterBurstTest : public BLEInterfaceTriggerTest {
 protected:
-    QuarvoSensor* Armed(int burstBytes)
+    QuarvoSensor* Armed(int burstBytes, double preTime = 0.01, double postTime = 0.02)
     {
-        BLEInterface& made = ConnectedAdapter();
+        BLEInterface& made = wireless ? *wireless : ConnectedAdapter();
         QuarvoSensor* fast = TriggerOn(made.GetChannel(0)->GetSensor(), 2);
         if (!fast)
             return nullptr;
+        manager.trigger.bufferTime1 = preTime;
+        manager.trigger.bufferTime2 = postTime;
         recorder.Follow(*fast->FindMeasurementById(0));
         EXPECT_TRUE(made.PrepareSampling());
         EXPECT_TRUE(made.StartSampling(0xFFFE));
@@ -184,12 +219,20 @@ protected:
         heard.log.clear();
         return fast;
     }
-    // The bytes arrive and the data poll takes them.
+    // The bytes arrive and the data poll takes them; a poll of nothing
+    // finds none.
     void Poll(const std::vector<quint8>& bytes)
     {
-        sensor.StreamSamples(0, bytes, int(bytes.size()));
+        if (!bytes.empty())
+            sensor.StreamSamples(0, bytes, int(bytes.size()));
         sensor.WaitUntilIdle();
         wireless->PollForData();
+    }
+    // The device tells the end of channel 0's burst, after the bytes it sent.
+    void EndBurst()
+    {
+        sensor.Notify(SensorPacket::CharacteristicId(1, SensorPacket::ResponseCharacteristic), {SensorPacket::BurstEndEvent});
+        sensor.WaitUntilIdle();
     }
     // One trigger: one stop, one set-up exchange, one event.
     void ExpectOneTrigger()
@@ -268,6 +311,62 @@ TEST_F(BLEInterfaceAdapterBurstTest, ArmingAgainLooksForANewMarker)
     Poll(Bytes({0x20, 0x00, 0x00, 0x03, 0x30, 0x00}));
     EXPECT_EQ(Counts(recorder.values), (std::vector<long>{0x10, 0x30}));
     ExpectOneTrigger();
+}
+
+// A burst of no bytes is whole once the trigger is set up: the frame ends
+// in the marker's poll, and a later marker-like byte is no second trigger.
+TEST_F(BLEInterfaceAdapterBurstTest, ABurstOfNoBytesEndsTheFrameAtOnce)
+{
+    struct Case {
+        const char* what;
+        int lengthWord;
+        double preTime;
+        double postTime;
+    };
+    const Case cases[] = {{"the device's length word is 0", 0, 0.01, 0.02},
+                          {"no pre- or post-trigger time", 8, 0.0, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.values.clear();
+        QuarvoSensor* fast = Armed(c.lengthWord, c.preTime, c.postTime);
+        ASSERT_NE(fast, nullptr);
+        Poll(Bytes({0x00, 0x01, 0x10, 0x00}));
+        EXPECT_TRUE(fast->IsFrameDone());
+        EXPECT_TRUE(recorder.values.empty());
+        Poll(Bytes({0x21, 0x00, 0x31, 0x00}));
+        EXPECT_TRUE(recorder.values.empty());
+        ExpectOneTrigger();
+    }
+}
+
+// A burst that stops short ends with what came: at the device's burst end,
+// or once the bounded run of polls has brought none of its bytes.
+TEST_F(BLEInterfaceAdapterBurstTest, AShortBurstEndsWithWhatCame)
+{
+    for (const bool deviceEnds : {true, false}) {
+        SCOPED_TRACE(deviceEnds ? "the device ends the burst" : "polls without bytes");
+        recorder.values.clear();
+        QuarvoSensor* fast = Armed(8);
+        ASSERT_NE(fast, nullptr);
+        Poll(Bytes({0x00, 0x01, 0x10, 0x00, 0x20}));
+        Poll({});
+        EXPECT_FALSE(fast->IsFrameDone());
+        if (deviceEnds) {
+            EndBurst();
+            Poll({});
+        } else {
+            for (int poll = 2; poll < AdapterBurst::PollsWithoutBytesEndingABurst; ++poll)
+                Poll({});
+            EXPECT_FALSE(fast->IsFrameDone()) << "one poll short of the bound";
+            Poll({});
+        }
+        EXPECT_TRUE(fast->IsFrameDone());
+        EXPECT_EQ(Counts(recorder.values), std::vector<long>{0x10}) << "the cut sample is not made up";
+        // What still comes is neither the burst's nor a second trigger.
+        Poll(Bytes({0x00, 0x31, 0x00, 0x41}));
+        EXPECT_EQ(recorder.values.size(), 1u);
+        ExpectOneTrigger();
+    }
 }
 
 TEST_F(BLEInterfaceTriggerTest, ABurstWithoutItsMarkerIsLeftAlone)

@@ -11,10 +11,16 @@
 #include "hardware/manager/QuarvoHardware.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
+#include "sim/devices/bluetooth/LoggedMemoryImage.h"
 
 #include <QtCore/QCoreApplication>
 
+#include <atomic>
 #include <cfloat>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
 
 namespace WirelessInterfaceTest {
 namespace {
@@ -153,6 +159,88 @@ TEST_F(BLEInterfaceWithManagerTest, AConnectedInterfaceTakenOutOfServiceKeepsThe
         EXPECT_EQ(hardware.FindSensorByUuid(sensorId), nullptr);
         registered = Register(1025, 0);
     }
+}
+
+// The restore deletes a wireless interface without its reset: no reset runs
+// (a sensor holding a recorded run stays, unconnected, with its column), and
+// the driver that goes with the interface leaves the firmware side.
+TEST_F(BLEInterfaceWithManagerTest, ARestoreDeletesTheWirelessInterfaceWithoutItsResetAndItsDriverLeavesTheFirmwareSide)
+{
+    HeldDrivers firmware;
+    ConnectAndPoll();
+    QuarvoSensor* found = registered->GetChannel(0)->GetSensor();
+    ASSERT_NE(found, nullptr);
+    const QUuid measurement = found->FindMeasurementById(0)->GetUuid();
+    const QUuid sensorId = found->GetUuid();
+    repository->StartRecording(1, 1, QStringLiteral("Run 1"), 1, 0.0, false, DBL_MAX);
+    repository->StopRecording();
+    ASSERT_EQ(firmware.held, std::vector<const QuarvoBLEDriver*>{registered->GetBLEDriver()});
+
+    TestSupport::LogCapture log;
+    hardware.RestoreHardware();
+    registered = nullptr;
+    EXPECT_TRUE(log.Contains(QStringLiteral("BLE Interface destroyed")));
+    EXPECT_FALSE(log.Contains(QStringLiteral("BLEInterface::ResetInterface")));
+    EXPECT_TRUE(firmware.held.empty());
+    EXPECT_NE(hardware.FindSensorByUuid(sensorId), nullptr) << "kept, with its run";
+    EXPECT_NE(ColumnOf(measurement), nullptr);
+}
+
+// Runs the action at each of the manager's harvest progress events.
+class HarvestProgressAction : public ZEventHandlerHost {
+public:
+    HarvestProgressAction(Drosk::IDrosk& hardware, std::function<void(Drosk::HarvestDataProgressEventArgs&)> action)
+        : m_action(std::move(action))
+    {
+        hardware.HarvestDataProgress.AddHandler(
+            ZTwoArgDelegate<HarvestProgressAction, HarvestProgressAction, Drosk::IDrosk&,
+                            Drosk::HarvestDataProgressEventArgs&>(this, &HarvestProgressAction::OnProgress));
+    }
+
+private:
+    void OnProgress(Drosk::IDrosk&, Drosk::HarvestDataProgressEventArgs& args) { m_action(args); }
+    std::function<void(Drosk::HarvestDataProgressEventArgs&)> m_action;
+};
+
+// With the manager's idle thread a connection poll runs beside a harvest on
+// the engine's thread. The link is lost during the download: the poll,
+// which lets the driver of a lost link go, waits for the harvest, which
+// ends as failed, and lets the driver go after it.
+TEST_F(BLEInterfaceWithManagerTest, AConnectionPollWaitsForAHarvestWhoseLinkIsLostOnTheWay)
+{
+    ConnectAndPoll();
+    QuarvoSensor* counter = registered->GetChannel(0)->GetSensor();
+    ASSERT_NE(counter, nullptr);
+    std::vector<quint8> memory =
+        Sim::LoggedMemoryImage().Block(1, {3}).Period(0, 100'000).Samples(0, {0x10, 0, 0x20, 0}).Stop().Bytes();
+    memory.resize(1000, 0);
+    sensor.WithMemory([&](Sim::SimulatedDeviceMemory& device) { device.SetLoggedMemory(memory); });
+    const int length = int(memory.size());
+    sensor.SetReply(SensorCommand::LogStatus, {0, BleProtocolTest::Bytes({0, length & 0xFF, length >> 8, 0, 128, 0})});
+
+    std::thread idlePoll;
+    std::atomic<bool> pollEnded{false};
+    bool endedFailed = false;
+    HarvestProgressAction onProgress(hardware, [&](Drosk::HarvestDataProgressEventArgs& args) {
+        if (args.done)
+            endedFailed = args.failed;
+        if (args.percent <= 0 || args.done || idlePoll.joinable())
+            return;
+        link.Lose();
+        idlePoll = std::thread([&] {
+            hardware.PollForConnections();
+            pollEnded = true;
+        });
+        // Time for the poll to take the driver away, were it not held off.
+        for (int i = 0; i < 50 && !pollEnded; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    const bool harvested = hardware.ExportLoggedDataForSensors({counter}, false);
+    ASSERT_TRUE(idlePoll.joinable()) << "the download reported its progress";
+    idlePoll.join();
+    EXPECT_FALSE(harvested);
+    EXPECT_TRUE(endedFailed) << "the last progress tells the failure";
+    EXPECT_EQ(registered->GetBLEDriver(), nullptr) << "the poll let the lost link's driver go after the harvest";
 }
 
 // The accessory the manager makes for a cart is found through the cart's

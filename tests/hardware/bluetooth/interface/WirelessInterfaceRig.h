@@ -8,7 +8,12 @@
 #include "hardware/sensors/interfaces/InterfaceRig.h"
 #include "hardware/sensors/virtual/VirtualInterfaceRig.h"
 
+#include "updates/IFirmwareQueries.h"
+
 #include <QtCore/QStringList>
+
+#include <algorithm>
+#include <map>
 
 #include <memory>
 #include <vector>
@@ -19,7 +24,8 @@ namespace WirelessInterfaceTest {
 // sensors: 1025 a two-channel sensor whose channel 0 carries sensor 30,
 // 1057 three requested channels, 1065 the melt-temperature apparatus,
 // 1073 an output with an overcurrent watch on channel 2, 1051 triggered in whole microseconds,
-// 1024 the bus adapter carrying sensor 40.
+// 1024 the bus adapter carrying sensor 40. Sensor 43 triggers like 40; its
+// second measurement falls as the raw value rises.
 inline QString WirelessDatasheets()
 {
     QString text = QString::fromUtf8(InterfaceTestSupport::InterfaceDatasheets);
@@ -28,6 +34,11 @@ inline QString WirelessDatasheets()
                         MinRate="5000s" MaxBurstRate="1000000Hz" SupportsTrigger="1"
                         MaxBurstSamples="500">
                      <Measurement ID="0" Type="RawAnalog" DataSize="2"/></Sensor>
+                   <Sensor ID="43" Tag="Inverted" NumInputs="1" DefaultRate="100Hz" MaxRate="10000Hz"
+                        MinRate="5000s" MaxBurstRate="1000000Hz" SupportsTrigger="1"
+                        MaxBurstSamples="500">
+                     <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
+                     <Measurement ID="1" Type="LinearConv" Inputs="0" Params="-2,0"/></Sensor>
                    <Sensor ID="41" Tag="Rated" NumInputs="1" DefaultRate="100Hz" ZeroOnStart="1">
                      <Measurement ID="0" Type="RawAnalog" DataSize="2"/><SupportedCmd ID="65"/></Sensor>
                    </Sensors>)"));
@@ -79,6 +90,45 @@ inline std::vector<quint8> Joined(std::initializer_list<std::vector<quint8>> par
         joined.insert(joined.end(), part.begin(), part.end());
     return joined;
 }
+
+// The firmware side as the interface leaves it: the wireless drivers it was
+// given (offered, or linked to a cable) and not yet told to forget, one
+// entry per telling, so that a freed driver's address taken again by the
+// next driver still shows. Installed while it lives.
+class HeldDrivers final : public IFirmwareQueries {
+public:
+    HeldDrivers() { Install(this); }
+    ~HeldDrivers() override { Install(nullptr); }
+    IFirmwareDevice* FindDeviceByDriver(const UsbDriver*) const override { return nullptr; }
+    IFirmwareDevice* FindDeviceByBleDriver(const QuarvoBLEDriver*) const override { return nullptr; }
+    void PollDevices(UsbDriverEventHandler&) override {}
+    bool AddDevice(UsbDriver*, QuarvoBLEDriver* ble) override
+    {
+        if (ble != nullptr)
+            held.push_back(ble);
+        return true;
+    }
+    void RemoveDevice(UsbDriver*, QuarvoBLEDriver* ble) override { Forget(ble); }
+    bool LinkBleDriver(const UsbDriver* usb, QuarvoBLEDriver* ble) override
+    {
+        Forget(m_linked[usb]);
+        m_linked[usb] = ble;
+        if (ble != nullptr)
+            held.push_back(ble);
+        return true;
+    }
+
+    std::vector<const QuarvoBLEDriver*> held;
+
+private:
+    void Forget(const QuarvoBLEDriver* ble)
+    {
+        const auto found = std::find(held.begin(), held.end(), ble);
+        if (found != held.end())
+            held.erase(found);
+    }
+    std::map<const UsbDriver*, QuarvoBLEDriver*> m_linked;
+};
 
 // What the hardware manager heard from the interface, in order.
 class ManagerEvents : public ZEventHandlerHost {

@@ -192,6 +192,7 @@ public:
     bool ReleaseUsbDriver(UsbDriver* driver) override;
     bool FindStashedDriver(const QString& deviceName) override;
     void SetInterfaceBeingConnected(QuarvoInterface* interface) override;
+    bool IsConnectingInterface() const override { return beingConnected != nullptr; }
     bool RunsWithoutIdleThread() const override { return withoutIdleThread; }
     bool IsWorkbookSaveFlagSet() const override { return workbookSave; }
     QString GetDirectUsbAddressText() const override { return QStringLiteral("USB cable"); }

@@ -310,6 +310,11 @@ void SimulatedWirelessSensor::HandleCommand(int service, const std::vector<quint
         reply.payload = std::move(answer.payload);
     } else
         reply = Answer(service, code, payload);
+    if (reply.first) {
+        lock.unlock();
+        reply.first();
+        lock.lock();
+    }
     if (reply.silent)
         return;
     std::vector<quint8> response;

@@ -57,6 +57,9 @@ public:
         int answeredCode = -1;
         // Send nothing at all.
         bool silent = false;
+        // Done on the sensor's thread, outside its lock, before it answers
+        // (the link it drops while asked, say).
+        std::function<void()> first{};
     };
 
     explicit SimulatedWirelessSensor(Platform::SimulatedClock* clock = nullptr);
