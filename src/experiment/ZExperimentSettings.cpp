@@ -359,7 +359,7 @@ void ZExperimentSettings::OnHardwareSensorAdded(Drosk::IDrosk&, Drosk::SensorEve
     Drosk::ISensor* sensor = args.sensor;
     if (sensor == nullptr)
         return;
-    RunOnControllerThread([this, sensor] { FollowAddedHardwareSensor(sensor); });
+    RunForSensorOnControllerThread(sensor, [this](Drosk::ISensor* found) { FollowAddedHardwareSensor(found); });
 }
 
 void ZExperimentSettings::FollowAddedHardwareSensor(Drosk::ISensor* sensor)
@@ -381,7 +381,7 @@ void ZExperimentSettings::OnHardwareSensorRateChanged(Drosk::IDrosk&, Drosk::Sen
     Drosk::ISensor* sensor = args.sensor;
     if (sensor == nullptr)
         return;
-    RunOnControllerThread([this, sensor] { FollowHardwareSensorRate(sensor); });
+    RunForSensorOnControllerThread(sensor, [this](Drosk::ISensor* found) { FollowHardwareSensorRate(found); });
 }
 
 void ZExperimentSettings::FollowHardwareSensorRate(Drosk::ISensor* sensor)
@@ -396,17 +396,19 @@ void ZExperimentSettings::FollowHardwareSensorRate(Drosk::ISensor* sensor)
     NotifySettingsChanged();
 }
 
-void ZExperimentSettings::RunOnControllerThread(std::function<void()> work)
+void ZExperimentSettings::RunForSensorOnControllerThread(Drosk::ISensor* sensor,
+                                                         std::function<void(Drosk::ISensor*)> work)
 {
     ZExperimentControl* control = ZExperimentControl::ExistingInstance();
     if (control == nullptr || control->IsOnHomeThread()) {
-        work();
+        work(sensor);
         return;
     }
-    // Posted work finds the set gone when the controller let it go meanwhile.
-    control->RunOnHomeThread([control, this, work = std::move(work)] {
+    // Posted work finds the set gone when the controller let it go
+    // meanwhile, and a sensor the hardware let go is not reached.
+    control->RunForSensorOnHomeThread(sensor, [control, this, work = std::move(work)](Drosk::ISensor* found) {
         if (control->HoldsSettings(this))
-            work();
+            work(found);
     });
 }
 

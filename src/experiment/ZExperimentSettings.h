@@ -189,8 +189,9 @@ private:
     void FollowAddedHardwareSensor(Drosk::ISensor* sensor);
     void FollowHardwareSensorRate(Drosk::ISensor* sensor);
     // Hardware events come from the polling thread too: the work runs on the
-    // controller's home thread.
-    void RunOnControllerThread(std::function<void()> work);
+    // controller's home thread, with the hardware's sensor of the same id
+    // (not at all when that sensor has gone meanwhile).
+    void RunForSensorOnControllerThread(Drosk::ISensor* sensor, std::function<void(Drosk::ISensor*)> work);
     void OnConditionChanged(Conditions::ICondition& condition, Conditions::ZConditionEventArgs& args);
     void OnSensorSettingsChanged(ExperimentControls::ISensorSettings& sender,
                                  ExperimentControls::ZExperimentSensorSettingsEventArgs& args);

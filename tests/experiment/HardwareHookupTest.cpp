@@ -1,6 +1,7 @@
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
 #include "experiment/ExperimentFixture.h"
+#include "experiment/ISensorSettings.h"
 #include "hardware/api/FakeHardwareMeasurement.h"
 #include "hardware/api/ICustomTimer.h"
 #include "hardware/api/IDigitalInterface.h"
@@ -76,6 +77,20 @@ protected:
     {
         Drosk::ErrorEventArgs error(code, 0, endsSampling);
         hardware.HardwareError.Raise(hardware, error);
+    }
+
+    // The sensor event for each sensor in turn, raised on a polling thread
+    // that has ended when this returns.
+    void RaiseFromPoller(ZEvent<Drosk::IDrosk&, Drosk::SensorEventArgs&>& event,
+                         std::initializer_list<FakeRateSensor*> sensors)
+    {
+        std::thread poller([&] {
+            for (FakeRateSensor* sensor : sensors) {
+                Drosk::SensorEventArgs args(sensor);
+                event.Raise(hardware, args);
+            }
+        });
+        poller.join();
     }
 
     ZExperimentSettings& settings;
@@ -297,18 +312,38 @@ TEST_F(HardwareHookupTest, PostedSensorWorkFindsTheSensorByItsIdAndSkipsOneThatH
 {
     FakeRateSensor& staying = hardware.AddSensor(QStringLiteral("Force"), 1, 10.0, 0.001);
     FakeRateSensor& leaving = hardware.AddSensor(QStringLiteral("Light"), 2, 10.0, 0.001);
-    std::thread poller([&] {
-        for (Drosk::ISensor* sensor : {static_cast<Drosk::ISensor*>(&leaving), static_cast<Drosk::ISensor*>(&staying)}) {
-            Drosk::SensorEventArgs added(sensor);
-            hardware.SensorAdded.Raise(hardware, added);
-        }
-    });
-    poller.join();
+    RaiseFromPoller(hardware.SensorAdded, {&leaving, &staying});
     // The hardware lets go of one sensor before the home thread runs the work.
     hardware.sensors.removeAll(&leaving);
     ASSERT_TRUE(TestSupport::ProcessEventsUntil(
         [&] { return settings.GetSensorSettingsCollection().contains(staying.uuid); }));
     EXPECT_FALSE(settings.GetSensorSettingsCollection().contains(leaving.uuid));
+}
+
+TEST_F(HardwareHookupTest, ASettingsSetsPostedRateWorkSkipsASensorThatHasGone)
+{
+    FakeRateSensor& staying = hardware.AddSensor(QStringLiteral("Force"), 1, 10.0, 0.001);
+    FakeRateSensor& leaving = hardware.AddSensor(QStringLiteral("Light"), 2, 10.0, 0.001);
+    for (FakeRateSensor* sensor : {&staying, &leaving}) {
+        Drosk::SensorEventArgs added(sensor);
+        hardware.SensorAdded.Raise(hardware, added);
+    }
+    const auto rateOf = [&](const FakeRateSensor& sensor) {
+        const ISensorSettings* entry = settings.GetSensorSettingsCollection().value(sensor.uuid, nullptr);
+        return entry != nullptr ? PeriodOf(entry->GetSamplingRate()) : -1.0;
+    };
+    ASSERT_GT(rateOf(staying), 0.0);
+    ASSERT_GT(rateOf(leaving), 0.0);
+    const double leavingBefore = rateOf(leaving);
+    // The hardware takes new periods and says so from its polling thread.
+    staying.period = 0.25;
+    leaving.period = 0.5;
+    RaiseFromPoller(hardware.SensorSamplePeriodChanged, {&leaving, &staying});
+    // The hardware lets go of one sensor (and would delete it) before the
+    // home thread runs the work: nothing may reach it then.
+    hardware.sensors.removeAll(&leaving);
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return rateOf(staying) == 0.25; }));
+    EXPECT_EQ(rateOf(leaving), leavingBefore);
 }
 
 TEST_F(HardwareHookupTest, DisconnectingStopsUnsubscribesAndDeletesTheController)

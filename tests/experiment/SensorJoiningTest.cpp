@@ -88,6 +88,29 @@ TEST_F(SensorJoiningTest, ASecondSensorTakesTheActiveRateUnlessItCannotGoThatFas
     }
 }
 
+TEST_F(SensorJoiningTest, OnlyTheActiveSetFollowsAPeriodTheHardwareTookInTheUnitItShows)
+{
+    ZExperimentSettings& other = *static_cast<ZExperimentSettings*>(control->AddExperimentSettings(2, false));
+    FakeRateSensor& sensor = Plug(QStringLiteral("Force"), 0.1);
+    ISensorSettings* active = SettingsOf(sensor);
+    ISensorSettings* inactive = other.GetSensorSettingsCollection().value(sensor.uuid, nullptr);
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(inactive, nullptr);
+    active->SetSamplingRate(SamplingRate(10.0, UnitIds::Hertz), false);
+    inactive->SetSamplingRate(SamplingRate(10.0, UnitIds::Hertz), false);
+    SettingsEventCount activeEvents(settings);
+    SettingsEventCount inactiveEvents(other);
+
+    sensor.period = 0.05;
+    Drosk::SensorEventArgs args(&sensor);
+    hardware.SensorSamplePeriodChanged.Raise(hardware, args);
+    EXPECT_EQ(active->GetSamplingRate().GetUnit(), UnitIds::Hertz);
+    EXPECT_DOUBLE_EQ(active->GetSamplingRate().ToDouble(), 20.0);
+    EXPECT_EQ(activeEvents.count, 1);
+    EXPECT_EQ(inactive->GetSamplingRate(), SamplingRate(10.0, UnitIds::Hertz));
+    EXPECT_EQ(inactiveEvents.count, 0);
+}
+
 TEST_F(SensorJoiningTest, AReturningSensorGetsItsOldSettingsAndRateBack)
 {
     FakeRateSensor& sensor = Plug(QStringLiteral("Force"), 0.1);
