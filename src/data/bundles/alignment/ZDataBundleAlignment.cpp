@@ -297,6 +297,12 @@ void ZDataBundle::AlignByIndex(bool commonLength)
     ZBundleChangeRecord* current = CurrentChangeRecord();
     if (current == nullptr)
         return;
+    if (PlacePreviewsAfterKeptRows()) {
+        // The previews' notices may have queued changes ahead of this one.
+        current = CurrentChangeRecord();
+        if (current == nullptr)
+            return;
+    }
     current->done = 1;
     const ZBundleChangeRecord record = *current;
     SwitchToAlignmentGroup();
