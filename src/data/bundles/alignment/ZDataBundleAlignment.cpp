@@ -694,8 +694,9 @@ void ZDataBundle::ResetAlignment(int kind, int subKind, bool reportDropped)
     for (const auto& input : m_inputs) {
         // The interpolation worker must not scan an output being replaced.
         StopInterpolationReading(*input);
+        // Only a burst being collected fills one output while the other shows.
         if (byValue && input->IsTimeAligned())
-            input->EnsureReferenceCache(m_burstMode == 1);
+            input->EnsureReferenceCache(m_burstMode == 1 && m_collectionState.state != 0);
         else if (input->HasOutput())
             input->ReleaseReferenceCache();
         input->SetInterpolationHint(-1);
