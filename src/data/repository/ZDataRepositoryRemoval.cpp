@@ -4,6 +4,7 @@
 #include "data/bundles/base/ZDataBundle.h"
 #include "data/bundles/selections/ZSelectionManager.h"
 #include "data/measurements/base/ZDataMeasurement.h"
+#include "data/measurements/clocks/ZDataTimer.h"
 #include "data/measurements/independent/ZIndependentMeasurement.h"
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/SourceIndex.h"
@@ -226,9 +227,10 @@ void ZDataRepository::DeleteAllDataSources()
     deleteAll(crossRun);
     deleteAll(calculations);
     OnDeferredDeleteTimer();
-    for (ZDataSource* master : {m_masterTime, m_masterDateTime}) {
-        if (master != nullptr)
-            MarkDataSourceDeleted(master->GetEUID(), false);
+    // The data timer reads the master time column: it goes first.
+    for (ZDataSource* clock : {static_cast<ZDataSource*>(GetDataTimerObject()), m_masterTime, m_masterDateTime}) {
+        if (clock != nullptr)
+            MarkDataSourceDeleted(clock->GetEUID(), false);
     }
     m_masterTime = m_masterDateTime = nullptr;
     deleteAll(nonPersistent);

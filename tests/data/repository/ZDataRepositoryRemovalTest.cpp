@@ -27,11 +27,14 @@ public:
     }
     void OnError(ZData::IRepository&, ZData::RepositoryErrorEventArgs&) { lines.append(QStringLiteral("error")); }
     QStringList lines;
+    // The types of the sources the repository announced, in order.
+    QList<int> types;
 
 private:
     void OnDeleted(ZData::IRepository&, ZData::ZDataSourceDeletedEventArgs& args)
     {
         lines.append(QStringLiteral("repository %1").arg(args.keptForUndelete));
+        types.append(args.source != nullptr ? args.source->GetDataSourceType() : 0);
     }
     void OnOwnNotice(ZData::IDataSource&, ZData::ZDataSourceDeletedEventArgs& args)
     {
@@ -145,13 +148,19 @@ TEST_F(RepositoryTest, ResetEmptiesTheRegistryAndKeepsItsListenersThroughEveryRe
     const int deletedHandlers = repository->DataSourceDeleted.HandlerCount();
     for (int reset = 1; reset <= 2; ++reset) {
         log.lines.clear();
+        log.types.clear();
         AddOfType(ZDataSourceType::Calculation);
         repository->Reset();
-        // The built-in row index, time, date-time and wavelength columns go
-        // with the added one, each announced; the data timer goes last,
-        // unannounced.
+        // The built-in row index, time, date-time and wavelength columns and
+        // the data timer go with the added one, each announced.
         EXPECT_EQ(log.lines, QStringList({"repository 0", "repository 0", "repository 0", "repository 0",
-                                          "repository 0"}))
+                                          "repository 0", "repository 0"}))
+            << "reset " << reset;
+        // The clocks go after the calculations, the data timer before the
+        // time columns it reads, the row index and wavelength last.
+        EXPECT_EQ(log.types, QList<int>({ZDataSourceType::Calculation, ZDataSourceType::DataTimer,
+                                         ZDataSourceType::Time, ZDataSourceType::Time, ZDataSourceType::Wavelength,
+                                         ZDataSourceType::Index}))
             << "reset " << reset;
         EXPECT_EQ(repository->DataSourceDeleted.HandlerCount(), deletedHandlers) << "reset " << reset;
         EXPECT_EQ(repository->RepositoryError.HandlerCount(), 1);

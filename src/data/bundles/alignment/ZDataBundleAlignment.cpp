@@ -297,6 +297,12 @@ void ZDataBundle::AlignByIndex(bool commonLength)
     ZBundleChangeRecord* current = CurrentChangeRecord();
     if (current == nullptr)
         return;
+    if (PlacePreviewsAfterKeptRows()) {
+        // The previews' notices may have queued changes ahead of this one.
+        current = CurrentChangeRecord();
+        if (current == nullptr)
+            return;
+    }
     current->done = 1;
     const ZBundleChangeRecord record = *current;
     SwitchToAlignmentGroup();
@@ -688,8 +694,9 @@ void ZDataBundle::ResetAlignment(int kind, int subKind, bool reportDropped)
     for (const auto& input : m_inputs) {
         // The interpolation worker must not scan an output being replaced.
         StopInterpolationReading(*input);
+        // Only a burst being collected fills one output while the other shows.
         if (byValue && input->IsTimeAligned())
-            input->EnsureReferenceCache(m_burstMode == 1);
+            input->EnsureReferenceCache(m_burstMode == 1 && m_collectionState.state != 0);
         else if (input->HasOutput())
             input->ReleaseReferenceCache();
         input->SetInterpolationHint(-1);

@@ -681,6 +681,10 @@ private:
     int m_previewLength = 0;
 
     void ApplyManualSamplingPreviews();
+    // While samples are kept by hand: every preview starts after the rows
+    // all inputs have kept, and the target's value is shown again; false
+    // (nothing done) at other times.
+    bool PlacePreviewsAfterKeptRows();
     void ApplyPreStartPreview(ZDataInput& input);
     // Replaces the input's preview unless it already is the one described.
     void InstallPreview(ZDataInput& input, const ZAdapterSettings& settings);

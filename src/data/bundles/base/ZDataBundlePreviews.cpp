@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -136,6 +137,22 @@ void ZDataBundle::ApplyManualSamplingPreviews()
     }
     if (tokenTaken)
         ShowManualSamplingValue(m_manualSamplingToken);
+}
+
+bool ZDataBundle::PlacePreviewsAfterKeptRows()
+{
+    if (m_collectionState.state != ManualSampling || !m_previewEnabled || m_inputs.empty())
+        return false;
+    unsigned kept = std::numeric_limits<unsigned>::max();
+    for (const auto& input : m_inputs)
+        kept = std::min(kept, input->GetCommittedSampleCount());
+    for (const auto& input : m_inputs) {
+        const int type = input->GetPreviewAdapterType();
+        if (ZDataAdapter* preview = type != 0 ? input->FindAdapterOfType(type, true) : nullptr)
+            preview->SetSettingValue1(QVariant(kept));
+    }
+    ShowManualSamplingValue(m_manualSamplingToken);
+    return true;
 }
 
 void ZDataBundle::ApplyPreStartPreview(ZDataInput& input)

@@ -1,6 +1,8 @@
 #include "data/bundles/base/BundleTestSupport.h"
 
 #include "data/bundles/search/ZInterpolationSearch.h"
+#include "data/datasets/DataSetTestSupport.h"
+#include "data/datasets/EditTestSupport.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputCursor.h"
@@ -382,6 +384,36 @@ INSTANTIATE_TEST_SUITE_P(Edits, RealignAfterEditTest,
                              const bool sliced = std::get<0>(info.param) == Slicing::Sliced;
                              return std::string(std::get<1>(info.param).name) + (sliced ? "Sliced" : "");
                          });
+
+// Outside a collection a burst bundle keeps one output per input, as any
+// other bundle: the rows of a recorded run show as each slice aligns them.
+TEST_F(BundleTest, ABurstBundleOutsideACollectionShowsTheRowsEachSliceAligns)
+{
+    for (int i = 0; i < 2; ++i) {
+        auto* column = new InputTests::FakeMeasurement();
+        repository->AddDataSource(column);
+        column->currentDataSet =
+            column->AdoptDataSet(TestSupport::MakeEditDataSet(TestSupport::CountingSegments({3000})));
+        ASSERT_EQ(AddInputFor(*column), i);
+    }
+    bundle->SetAlignmentMode(ZDataBundle::ByTimeInput);
+    bundle->SetBurstMode(1);
+    ASSERT_EQ(bundle->GetCollectionState().state, 0);
+    bundle->SetSliceClock(std::make_unique<SteppingClock>(1.0));
+    bundle->AlignStep();
+    ASSERT_FALSE(bundle->GetChangeQueue().IsEmpty()) << "one slice does not reach the end";
+    ZDataInput& input = *bundle->GetInput(1);
+    ASSERT_GT(input.GetSampleCount(), 0u);
+    ASSERT_LT(input.GetSampleCount(), 3000u);
+    for (unsigned row = 0; row < input.GetSampleCount(); row += 97) {
+        ZDataValue value;
+        ASSERT_EQ(input.GetDependentValue(row, value), ZDataResultCode::NoError) << row;
+        EXPECT_EQ(value.ToDouble(), 10.0 * row) << row;
+    }
+    for (int steps = 0; steps < 100 && !bundle->GetChangeQueue().IsEmpty(); ++steps)
+        bundle->AlignStep();
+    EXPECT_EQ(input.GetSampleCount(), 3000u);
+}
 
 }  // namespace
 

@@ -259,6 +259,42 @@ TEST_F(PreviewTest, ManualSamplingFixesTheEnteredColumnAndNamesItsInputForTheTar
     EXPECT_EQ(bundle->GetManualSamplingToken().GetEUID(), bundle->GetInput(1)->GetSourceToken().GetEUID());
 }
 
+// While samples are kept by hand, every preview starts after the rows all
+// inputs have kept: the kept samples stay visible, the preview row follows.
+TEST_F(PreviewTest, AnAlignmentDuringManualSamplingShowsTheKeptRowsBeforeEveryPreview)
+{
+    FakeMeasurement* sensor = AddColumn(5);
+    sensor->DataSet(sensor->currentDataSet)->SetLive(true);
+    ASSERT_EQ(AddInputFor(*sensor), 0);
+    const QUuid run = sensor->currentDataSet;
+    AddLiveInput(ZDataSourceType::UserEnteredData);
+    Start(2, 0.0, false, run);
+    ZDataToken target = bundle->GetInput(1)->GetSourceToken();
+    target.SetRow(1);
+    Targets({target});
+    ASSERT_EQ(PreviewOf(0), ZDataAdapterType::PreviewSlidingWindow);
+    ASSERT_EQ(PreviewOf(1), ZDataAdapterType::PreviewFixedValue);
+
+    bundle->QueueChange(0, ZBundleChangeRecord::Open, 2, 0, ZBundleChangeRecord::Open, 0);
+    bundle->ProcessPendingChanges();
+
+    // The entered column has kept three rows, the fewest of the two.
+    for (int i : {0, 1}) {
+        const ZDataAdapter* preview = bundle->GetInput(i)->FindAdapterOfType(PreviewOf(i), true);
+        ASSERT_NE(preview, nullptr) << i;
+        EXPECT_EQ(preview->GetAdapterSettings().first.toUInt(), 3u) << i;
+    }
+    ZDataInput& entered = *bundle->GetInput(1);
+    EXPECT_EQ(entered.GetSampleCount(), 3u + 25u);
+    const double expected[] = {0.0, 10.0, 20.0, 10.0};
+    for (unsigned row = 0; row < 4; ++row) {
+        ZDataValue value;
+        ASSERT_EQ(entered.GetDependentValue(row, value), ZDataResultCode::NoError) << row;
+        EXPECT_EQ(value.ToDouble(), expected[row]) << "row " << row << ": the kept rows, then the target's value";
+    }
+    EXPECT_EQ(bundle->GetInput(0)->GetSampleCount(), 3u) << "the sensor's rows past the kept ones wait";
+}
+
 // The kinds of input beside a sensor input on the manually sampled run.
 enum class SampledKind {
     Sensor,
