@@ -32,6 +32,7 @@ TEST_F(RunSampleRatesTest, EachRunRecordsTheRateEveryConnectedSensorSampledAt)
         ASSERT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true)) << hertz;
         RecordFor(0.5);
         Function(R"("Function":4)");
+        ASSERT_TRUE(m_page->WaitEvent("RecordingStopped", 1000).has_value()) << hertz;
     }
     // The sensors sample at another rate now: each run must answer its own.
     Function(R"("Function":9,"SampleRate":50,"UnitType":7936)");
