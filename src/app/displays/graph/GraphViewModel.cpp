@@ -331,8 +331,11 @@ ZData::IDataBundle* GraphViewModel::FindDataInterfaceForRun(const QUuid& axisId,
         ZData::IDataInfo* dataSet = upstream == nullptr ? nullptr : upstream->GetDataInfo();
         if (dataSet == nullptr)
             continue;
+        // A column typed outside runs is connected to a set of its own group
+        // by the set's number, so that set counts as its run here.
         const int group = dataSet->GetDataGroupType();
-        if ((group == kRunGroup || group == kCrossRunAverageGroup || group == kCrossRunSpreadGroup) &&
+        if ((group == kRunGroup || group == kPlainGroup || group == kCrossRunAverageGroup ||
+             group == kCrossRunSpreadGroup) &&
             dataSet->GetDataGroupNumber() == runNumber)
             return bundle;
     }

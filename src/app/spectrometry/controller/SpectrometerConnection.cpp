@@ -207,7 +207,9 @@ void SpectrometerController::AttachSpectrometerInterface(Drosk::IInterface* inte
                                 ? NotTheRecordingType
                                 : Connected;
         m_calibrating = false;
-        SettleCalibrationOnConnect(GetInterfaceDisplayName(interface));
+        // A kept offset goes to its spectrometer whatever its calibration.
+        const QString displayName = GetInterfaceDisplayName(interface);
+        SettleCalibrationOnConnect(displayName, ApplyRememberedWavelengthOffset(displayName));
         return;
     }
     if (m_loading) {
@@ -230,7 +232,7 @@ void SpectrometerController::AttachSpectrometerInterface(Drosk::IInterface* inte
     m_candidateInterface = interface;
 }
 
-void SpectrometerController::SettleCalibrationOnConnect(const QString& displayName)
+void SpectrometerController::SettleCalibrationOnConnect(const QString& displayName, bool offsetApplied)
 {
     if (!m_recentSpecDevName.isEmpty() && m_recentSpecDevName == displayName && m_spectrometerSettings != nullptr &&
         (m_lastCalibratedName.isEmpty() || m_lastCalibratedName == displayName)) {
@@ -247,7 +249,7 @@ void SpectrometerController::SettleCalibrationOnConnect(const QString& displayNa
     if (m_recentSpecDevName.isEmpty() && displayName == m_lastCalibratedName)
         return;
     ClearCalibrationState();
-    if (m_spectrometerSettings != nullptr && !ApplyRememberedWavelengthOffset(displayName))
+    if (m_spectrometerSettings != nullptr && !offsetApplied)
         m_spectrometerSettings->SetWavelengthOffset(0.0);
 }
 

@@ -554,7 +554,8 @@ private:
 
     // ---- the connection ----
     void LoseSpectrometer(Drosk::IInterface& interface);
-    void SettleCalibrationOnConnect(const QString& displayName);
+    // offsetApplied: a kept wavelength offset was given to it just now.
+    void SettleCalibrationOnConnect(const QString& displayName, bool offsetApplied);
     // Both of the module's own family, or nothing recorded yet.
     bool CanSwitchSpectrometer(const Drosk::IInterface& from, const Drosk::IInterface& to) const;
     void SwitchSpectrometer(Drosk::IInterface* from, Drosk::IInterface* to, bool keepColumns);

@@ -13,6 +13,7 @@
 #include "data/bundles/kinds/IDataBundle2D.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/inputs/ZDataInputSources.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
 #include "data/repository/IRepositoryRunControl.h"
@@ -921,6 +922,29 @@ TEST_F(GraphSteppingAcrossRuns, NothingMovesWithoutADirectionOrInterfacesAndAnUn
               JsonOf(R"({"ConnectError":25,"ConnectErrorFunction":43})"));
     EXPECT_EQ(Ask(R"({"Function":43,"StepDirection":1,"CurrentXValue":1})"),
               JsonOf(R"({"ConnectError":38,"ConnectErrorFunction":43})"));
+}
+
+// A column typed outside runs keeps its rows in a set of its own group; a
+// second connection of that set finds the first interface as for a run.
+TEST_F(GraphReadingARun, ASetTypedOutsideRunsConnectsOnceToo)
+{
+    QUuid typed;
+    int group = 0;
+    OnEngine([&] {
+        typed = Repository().CreateUserEnteredMeasurementWithNewId(QStringLiteral("Notes"), 1, false).GetEUID();
+        auto* keyedIn = dynamic_cast<ZData::IUserEnteredDataMeasurement*>(Repository().GetSourceWithDataSets(typed));
+        ASSERT_NE(keyedIn, nullptr);
+        keyedIn->SetDataSetsTrackRuns(false);
+        QUuid created;
+        ZData::IDataInfo* set = keyedIn->CreateNextDataSet(created, QStringLiteral("Set 1"));
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->GetDataGroupType(), 2);
+        group = set->GetDataGroupNumber();
+    });
+    const JsonValue first = Connect(typed, group);
+    ASSERT_TRUE(first.IsObject() && first.AsObject().count(JsonKeys::DataInterfaceID) == 1) << WriteJsonText(first);
+    EXPECT_EQ(Connect(typed, group), first);
+    EXPECT_EQ(graph->DataInterfaceIds().size(), 1);
 }
 
 }  // namespace

@@ -322,6 +322,33 @@ TEST_F(SpectrometerRecordingTest, AKeptWavelengthOffsetGoesToTheRecordedSpectrom
     }
 }
 
+// The calibrated spectrometer coming back keeps the module's calibration and
+// still takes the offset the page asked to keep.
+TEST_F(SpectrometerRecordingTest, AKeptWavelengthOffsetReachesTheCalibratedSpectrometerComingBack)
+{
+    using Function = SpectrometryModuleFunction;
+    const auto request = [this](Function function, const JsonObject& params) {
+        return SpectrometryAcquisitionRequests::Answer(function, m_controller.get(), params);
+    };
+    m_controller->ChangePageAndTab(0, 3);
+    m_controller->SlotRecord(true, true);
+    m_controller->SlotRecord(false, true);
+    CalibrateBoth();
+    ASSERT_TRUE(request(Function::ChangeWavelengthOffset, {{"wavelengthCalibrationOffset", 1.5}}).at("success").AsBool());
+    ASSERT_TRUE(request(Function::KeepWavelengthOffset, {}).at("success").AsBool());
+
+    m_bus.Unplug(m_plugged.back());
+    m_plugged.pop_back();
+    QuarvoHardware::Instance()->PollForConnections();
+    ASSERT_EQ(m_controller->GetSpectrometerInterface(), nullptr);
+    m_plugged.push_back(m_bus.Plug(*m_spectrometers.back()));
+    QuarvoHardware::Instance()->PollForConnections();
+    ASSERT_NE(m_controller->GetSpectrometerSettings(), nullptr);
+
+    EXPECT_TRUE(m_controller->IsFullyCalibrated());
+    EXPECT_EQ(request(Function::GetWavelengthOffset, {}).at("value").AsNumber(), 1.5);
+}
+
 TEST_F(SpectrometerRecordingTest, TheRecordRequestReportsTheStateAndAStartWhileRecordingStopsTheRun)
 {
     m_controller->ChangePageAndTab(0, 3);
