@@ -5,7 +5,9 @@
 
 #include "data/measurements/sensor/ZSensorMeasurement.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,10 +28,12 @@ std::string RecordingAt(double hertz)
 TEST_F(RunSampleRatesTest, EachRunRecordsTheRateEveryConnectedSensorSampledAt)
 {
     const double runHertz[] = {10.0, 20.0};
+    std::vector<int> runNumbers;
     for (double hertz : runHertz) {
         const JsonValue started = Function(RecordingAt(hertz));
         ASSERT_TRUE(started.IsObject());
         ASSERT_EQ(started.AsObject().at("isSamplingStarted"), JsonValue(true)) << hertz;
+        runNumbers.push_back(static_cast<int>(started.AsObject().at("RunNumber").AsNumber()));
         RecordFor(0.5);
         Function(R"("Function":4)");
         ASSERT_TRUE(m_page->WaitEvent("RecordingStopped", 1000).has_value()) << hertz;
@@ -41,9 +45,9 @@ TEST_F(RunSampleRatesTest, EachRunRecordsTheRateEveryConnectedSensorSampledAt)
         ZData::IRepository* repository = ZData::IRepository::Instance();
         const QVector<Drosk::ISensor*> sensors = QuarvoHardware::Instance()->GetSensors();
         ASSERT_FALSE(sensors.isEmpty());
-        int runNumber = 0;
-        for (double hertz : runHertz) {
-            ++runNumber;
+        for (std::size_t r = 0; r < runNumbers.size(); ++r) {
+            const int runNumber = runNumbers[r];
+            const double hertz = runHertz[r];
             for (Drosk::ISensor* sensor : sensors) {
                 for (Drosk::IMeasurement* measurement : sensor->GetMeasurements()) {
                     auto* column = dynamic_cast<ZSensorMeasurement*>(repository->GetDataSource(measurement->GetUuid()));
