@@ -130,14 +130,17 @@ bool HasTwinOf(const Drosk::IDrosk* hardware, int sensorId)
     return hardware != nullptr && hardware->HasTwinSensors(id);
 }
 
+constexpr int kAnyConstant = -1;
+
 // The first constant of the sensor that the page's measurement id names
-// (any for -1), among those the sensor offers.
+// (any for -1), among those the sensor offers; another negative id names
+// none.
 Drosk::IMeasurement* FindConstant(const Drosk::ISensor& sensor, int measurementId)
 {
     for (Drosk::IMeasurement* constant : sensor.GetConstantMeasurements()) {
         if (constant == nullptr || !QuarvoLibShim::OffersConstant(sensor.GetId(), constant->GetId()))
             continue;
-        if (measurementId < 0 || constant->GetId() == measurementId)
+        if (measurementId == kAnyConstant || constant->GetId() == measurementId)
             return constant;
     }
     return nullptr;
@@ -166,7 +169,7 @@ bool QuarvoLibShim::OffersConstant(int sensorId, int measurementId)
 
 bool QuarvoLibShim::GetSensorConstantValue(const Drosk::ISensor& sensor, double& value, QString& name)
 {
-    const Drosk::IMeasurement* constant = FindConstant(sensor, -1);
+    const Drosk::IMeasurement* constant = FindConstant(sensor, kAnyConstant);
     if (constant == nullptr)
         return false;
     value = constant->GetCurrentValue();
@@ -348,7 +351,7 @@ void QuarvoLibShim::SetMeasurementConstantValue(const JsonObject& params, JSONRP
     const std::optional<double> value = HandlerParams::Number(params, "value");
     if (!sensorText || !value)
         return;
-    const int measurementId = TruncatedNumber(params, "measID").value_or(-1);
+    const int measurementId = TruncatedNumber(params, "measID").value_or(kAnyConstant);
     const QUuid sensorId = QUuid(*sensorText);
     QMutexLocker lock(&m_startLock);
     for (const QLSSensor* record : m_sensors) {

@@ -169,10 +169,11 @@ TEST_F(ShimSensorRequests, IseObjectsCarryExactlyTwentyKeys)
 
 TEST_F(ShimSensorRequests, ConstantWritesFollowTheSensorsRules)
 {
+    constexpr int kNoMeasId = std::numeric_limits<int>::min();
     const struct {
         const char* what;
         int sensorId;
-        int measurementId;  // -1 none given
+        int measurementId;  // kNoMeasId: none given
         bool wheel;
         bool gain;
         double value;
@@ -181,7 +182,9 @@ TEST_F(ShimSensorRequests, ConstantWritesFollowTheSensorsRules)
         double distanceAfter;
         int gainAfter;
     } cases[] = {
-        {"any constant", 1000, -1, false, false, 7.0, true, 7.0, 0.0, -1},
+        {"any constant", 1000, kNoMeasId, false, false, 7.0, true, 7.0, 0.0, -1},
+        {"-1 names any constant", 1000, -1, false, false, 7.0, true, 7.0, 0.0, -1},
+        {"-2 names no constant", 1000, -2, false, false, 7.0, false, 1.0, 0.0, -1},
         {"2033 only takes 102", 2033, 101, false, false, 7.0, false, 1.0, 0.0, -1},
         {"2047 also sets the distance", 2047, 101, false, false, 0.25, true, 0.25, 0.25, -1},
         {"no constant: range scale", 1000, 555, true, false, 0.5, true, 1.0, 0.5, -1},
@@ -200,7 +203,7 @@ TEST_F(ShimSensorRequests, ConstantWritesFollowTheSensorsRules)
         sensor.supportsGain = c.gain;
         hardware.AddSensor(sensor);
         JsonObject params{{"sensorEUID", EuidOf(sensor.uuid)}, {"value", c.value}};
-        if (c.measurementId >= 0)
+        if (c.measurementId != kNoMeasId)
             params["measID"] = c.measurementId;
         EXPECT_EQ(Call(&QuarvoLibShim::SetMeasurementConstantValue, params), JsonValue(c.answer)) << c.what;
         EXPECT_EQ(constant.value, c.constantAfter) << c.what;
