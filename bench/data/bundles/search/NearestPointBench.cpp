@@ -8,15 +8,16 @@
 #include "data/bundles/search/ZNearestDataPointThread.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/ZDataToken.h"
+#include "support/BenchApplication.h"
 #include "support/BenchRecordedColumn.h"
+#include "support/BenchWorld.h"
 
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace NearestPointBenchmarks {
@@ -30,32 +31,32 @@ public:
     bool OwnerOptionB(const QUuid&) override { return false; }
 };
 
-// Counts the finder's reports; the bench thread has no queue, so they
-// arrive on the worker.
+// Counts the finder's reports, which the worker hands to the main thread's
+// queue.
 class ReportSignal : public ZEventHandlerHost {
 public:
     void OnReport(ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs& args)
     {
-        std::scoped_lock lock(mutex);
         ++count;
         lastIndex = args.index;
-        arrived.notify_all();
     }
-    void WaitFor(int wanted)
+    bool WaitFor(int wanted)
     {
-        std::unique_lock lock(mutex);
-        arrived.wait(lock, [&] { return count >= wanted; });
+        return BenchData::RunEventsUntil([&] { return count >= wanted; });
     }
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int count = 0;
-    int lastIndex = -1;
+    std::atomic<int> count{0};
+    std::atomic<int> lastIndex{-1};
 };
 
-// One aligned pair per row count, in one repository for the whole run.
+// One aligned pair per row count, in one repository: the world of these
+// benchmarks. The alignment hands its results to the main thread's queue.
 class Pairs {
 public:
-    Pairs() { ZDataRepository::Create(); }
+    Pairs()
+    {
+        BenchData::MainThreadQueue();
+        ZDataRepository::Create();
+    }
     ~Pairs()
     {
         m_pairs.clear();
@@ -72,6 +73,7 @@ public:
                 pair->SetInputSource(i, ZDataToken(column->GetEUID(), column->DataSetId(), 1000, -1));
             }
             pair->UpdateData(-1, false);
+            BenchData::RunEventsUntil([&] { return pair->GetAlignedCount() == static_cast<int>(rows); });
         }
         return *pair;
     }
@@ -83,8 +85,7 @@ private:
 
 Pairs& AllPairs()
 {
-    static Pairs pairs;
-    return pairs;
+    return BenchData::TheWorld<Pairs>();
 }
 
 void BM_FinderSearch(benchmark::State& state)
@@ -101,7 +102,10 @@ void BM_FinderSearch(benchmark::State& state)
     finder.FindNearestPoint(0.3, 0.3, 1.0, 1.0, false);
     finder.GetWorker()->SetChunkPauseMs(static_cast<int>(state.range(1)));
     int wanted = 1;
-    signal.WaitFor(wanted);
+    if (!signal.WaitFor(wanted)) {
+        state.SkipWithError("the finder did not report");
+        return;
+    }
     for (auto _ : state) {
         finder.FindNearestPoint(0.3, 0.3, 1.0, 1.0, false);
         signal.WaitFor(++wanted);
