@@ -19,13 +19,14 @@ namespace BenchData {
 inline const QTemporaryDir& Staging()
 {
     static const QTemporaryDir folder;
-    static const bool prepared = [] {
+    // Pointed at again whenever a world with a staging folder of its own has
+    // pointed it elsewhere (that folder goes with its world).
+    const QDir current = GetExperimentStagingSubfolder(StagingSubfolderKind{});
+    if (current.absolutePath() != QDir(folder.path()).absolutePath()) {
         SetExperimentStagingPath(QDir(folder.path()));
         CreateStagingSubfolders();
         SetRemoveStorageFilesOnClose(true);
-        return true;
-    }();
-    (void)prepared;
+    }
     return folder;
 }
 

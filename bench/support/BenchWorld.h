@@ -63,6 +63,13 @@ inline KeptByType& Worlds()
     return worlds;
 }
 
+// For a benchmark that makes libraries of its own for a while: the kept
+// world goes first, so that the two never meet.
+inline void LetTheWorldGo()
+{
+    Worlds().Clear();
+}
+
 template <class World>
 World& TheWorld()
 {

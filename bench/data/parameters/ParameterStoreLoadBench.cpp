@@ -9,6 +9,7 @@
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "support/BenchData.h"
+#include "support/BenchWorld.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ QDomDocument StoreWithOrderEntries(ZDataParameterManager& manager, int entries)
 void BM_ParameterStoreLoadDisplayOrder(benchmark::State& state)
 {
     BenchData::Staging();
+    BenchData::LetTheWorldGo();
     ZDataRepository::Create();
     ZDataParameterManager* manager = ZDataParameterManager::Current();
     const int entries = static_cast<int>(state.range(0));
