@@ -29,6 +29,7 @@
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "support/BenchApplication.h"
+#include "support/BenchQuick.h"
 
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,8 @@
 namespace {
 
 constexpr int kGraphType = 10;
+// The long run's points.
+const int kRunPoints = BenchData::Sized(1000000);
 
 std::string BenchIdText(const QUuid& id)
 {
@@ -293,7 +296,7 @@ void BM_GraphScaleToFitWithErrorBars(benchmark::State& state)
         benchmark::DoNotOptimize(BenchAsk(graph.Graph(), request));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GraphScaleToFitWithErrorBars)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GraphScaleToFitWithErrorBars)->Arg(kRunPoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Code 7 over the whole run: the points kept and the reply built.
 void BM_GraphPixelReadOfTheRun(benchmark::State& state)
@@ -315,14 +318,14 @@ void BM_GraphPixelReadOfTheRun(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GraphPixelReadOfTheRun)
-    ->Args({1000000, kSlowSignal, kKeyedIn, kFittedWindow})
-    ->Args({1000000, kFastSignal, kKeyedIn, kFittedWindow})
-    ->Args({1000000, kSlowSignal, kRecordedSensor, kFittedWindow})
-    ->Args({1000000, kFastSignal, kRecordedSensor, kFittedWindow})
-    ->Args({1000000, kSlowSignal, kKeyedIn, kZoomedWindow})
-    ->Args({1000000, kFastSignal, kKeyedIn, kZoomedWindow})
-    ->Args({1000000, kSlowSignal, kRecordedSensor, kZoomedWindow})
-    ->Args({1000000, kFastSignal, kRecordedSensor, kZoomedWindow})
+    ->Args({kRunPoints, kSlowSignal, kKeyedIn, kFittedWindow})
+    ->Args({kRunPoints, kFastSignal, kKeyedIn, kFittedWindow})
+    ->Args({kRunPoints, kSlowSignal, kRecordedSensor, kFittedWindow})
+    ->Args({kRunPoints, kFastSignal, kRecordedSensor, kFittedWindow})
+    ->Args({kRunPoints, kSlowSignal, kKeyedIn, kZoomedWindow})
+    ->Args({kRunPoints, kFastSignal, kKeyedIn, kZoomedWindow})
+    ->Args({kRunPoints, kSlowSignal, kRecordedSensor, kZoomedWindow})
+    ->Args({kRunPoints, kFastSignal, kRecordedSensor, kZoomedWindow})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -345,8 +348,8 @@ void BM_PlainErrorBarMinMax(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlainErrorBarMinMax)
-    ->Args({1000000, kSlowSignal})
-    ->Args({1000000, kFastSignal})
+    ->Args({kRunPoints, kSlowSignal})
+    ->Args({kRunPoints, kFastSignal})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -362,6 +365,6 @@ void BM_GraphLiveRescalePerEvent(benchmark::State& state)
     for (auto _ : state)
         graph.Graph().OnDataInterfaceDataChanged(*bundle, args);
 }
-BENCHMARK(BM_GraphLiveRescalePerEvent)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GraphLiveRescalePerEvent)->Arg(BenchData::Sized(10000))->Arg(kRunPoints)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

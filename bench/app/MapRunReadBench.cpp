@@ -18,6 +18,7 @@
 #include "data/values/ZDataValue.h"
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
+#include "support/BenchQuick.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int kMapBenchRows = 100000;
+const int kMapBenchRows = BenchData::Sized(100000);
 
 std::string MapBenchEuid(const QUuid& id)
 {

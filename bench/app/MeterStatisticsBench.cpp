@@ -18,6 +18,7 @@
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 #include "support/BenchApplication.h"
+#include "support/BenchQuick.h"
 
 
 #include <benchmark/benchmark.h>
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int kMeterRows = 1000000;
+const int kMeterRows = BenchData::Sized(1000000);
 
 // Counts the statistics pushes that reach the page.
 class StatisticsPushCounter final : public IJavascriptSink {

@@ -23,10 +23,11 @@
 #include "data/measurements/sensor/ZSensorMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/ZDataValue.h"
+#include "support/BenchQuick.h"
 
 namespace {
 
-constexpr int kRecordedValues = 1000000;
+const int kRecordedValues = BenchData::Sized(1000000);
 constexpr int kBlockValues = 512;
 
 // A sensor column with run 1 of kRecordedValues values, over the libraries.

@@ -33,6 +33,7 @@
 #include "support/BenchApplication.h"
 #include "support/BenchData.h"
 #include "support/BenchWorld.h"
+#include "support/BenchQuick.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -261,7 +262,7 @@ void BM_ConcentrationLineChange(benchmark::State& state)
     // rewrite took before the recomputation.
     state.counters["rewrite ms"] = benchmark::Counter(rewriteMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ConcentrationLineChange)->Args({100, 3})->Args({1, 100000})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcentrationLineChange)->Args({BenchData::Sized(100, 2), 3})->Args({1, BenchData::Sized(100000)})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The floor: (A - b) / m over the same 10^5 doubles in memory.
 void BM_ConcentrationPlainLoop(benchmark::State& state)
@@ -280,6 +281,6 @@ void BM_ConcentrationPlainLoop(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ConcentrationPlainLoop)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcentrationPlainLoop)->Arg(BenchData::Sized(100000))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "support/BenchApplication.h"
 #include "support/BenchData.h"
 #include "support/BenchWorld.h"
+#include "support/BenchQuick.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -38,8 +39,8 @@
 namespace {
 
 constexpr int kSpectrumPixels = 3840;
-constexpr int kSpectrometryExportedRuns = 20;
-constexpr int kSpectrometryRecordedRuns = 50;
+const int kSpectrometryExportedRuns = BenchData::Sized(20, 2);
+const int kSpectrometryRecordedRuns = BenchData::Sized(50, 3);
 constexpr char kSpectrometryStateFile[] = "SpectrometryModule.json";
 
 QByteArray ReadBenchFile(const QString& path)

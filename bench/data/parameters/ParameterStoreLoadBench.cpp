@@ -10,6 +10,7 @@
 #include "data/repository/ZDataRepository.h"
 #include "support/BenchData.h"
 #include "support/BenchWorld.h"
+#include "support/BenchQuick.h"
 
 namespace {
 
@@ -56,6 +57,6 @@ void BM_ParameterStoreLoadDisplayOrder(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * entries);
     ZDataRepository::Destroy();
 }
-BENCHMARK(BM_ParameterStoreLoadDisplayOrder)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParameterStoreLoadDisplayOrder)->Arg(BenchData::Sized(10'000))->Arg(BenchData::Sized(1'000'000))->Unit(benchmark::kMillisecond);
 
 }  // namespace

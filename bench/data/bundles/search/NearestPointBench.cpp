@@ -11,6 +11,7 @@
 #include "support/BenchApplication.h"
 #include "support/BenchRecordedColumn.h"
 #include "support/BenchWorld.h"
+#include "support/BenchQuick.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,9 +148,9 @@ void BM_BruteForce(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_FinderSearch)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, ZNearestDataPointThread::DefaultChunkPauseMs}})
+    ->ArgsProduct({{BenchData::Sized(10000), BenchData::Sized(100000), BenchData::Sized(1000000)}, {0, ZNearestDataPointThread::DefaultChunkPauseMs}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_BruteForce)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BruteForce)->Arg(BenchData::Sized(10000))->Arg(BenchData::Sized(100000))->Arg(BenchData::Sized(1000000))->Unit(benchmark::kMillisecond);
 
 }  // namespace NearestPointBenchmarks
