@@ -8,7 +8,6 @@
 #include "app/displays/graph/BarGraphViewModel.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,6 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
-#include "data/repository/IRepositoryRunControl.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 #include "hardware/api/IMeasurement.h"
@@ -22,7 +21,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,6 @@
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
-#include "data/repository/IRepositoryRunControl.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 #include "support/BenchApplication.h"
