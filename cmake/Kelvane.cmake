@@ -94,9 +94,10 @@ function(kelvane_bench library)
     return()
   endif()
   set(target kelvane_${library}_bench)
-  add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/bench/support/HeapAllocations.cpp)
+  add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/bench/support/HeapAllocations.cpp
+                           ${PROJECT_SOURCE_DIR}/bench/support/BenchMain.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
-  target_link_libraries(${target} PRIVATE kelvane_${library} benchmark::benchmark_main)
+  target_link_libraries(${target} PRIVATE kelvane_${library} benchmark::benchmark)
 endfunction()
 
 # kelvane_fuzz_program(LIBRARIES <library>... LINKS <targets>... SOURCES <files>...):

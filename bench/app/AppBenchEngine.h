@@ -1,9 +1,8 @@
 #pragma once
 
-// What the app benchmarks over the real libraries share: the libraries
-// started once for the whole program with the computer's own sensors, a
-// staging folder for the recorded columns' caches, and run 1 of a column
-// filled with values.
+// What the app benchmarks over the real libraries share: the libraries with
+// the computer's own sensors as their world, and run 1 of a column filled
+// with values.
 #include "app/bridge/JsonValue.h"
 #include "app/viewmodels/experiment/ExperimentEngineSetUp.h"
 #include "core/files/ApplicationFolders.h"
@@ -11,8 +10,11 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
+#include "data/repository/IRepositoryRunControl.h"
 #include "data/values/ZDataValue.h"
 #include "support/BenchApplication.h"
+#include "support/BenchData.h"
+#include "support/BenchWorld.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -26,25 +28,52 @@
 
 namespace AppBenchEngine {
 
-// Starts the libraries with the computer's sensors from the shipped
-// resources beside the program, once for the whole process: every app
-// benchmark that needs them shares them.
-inline void StartLibrariesOnce()
-{
-    BenchData::Application();
-    if (ZData::IRepository::Instance() == nullptr)
+// The libraries as the engine's start makes them, with the computer's
+// sensors from the shipped resources beside the program, on the main
+// thread's queue, and a staging folder for the recorded columns' caches:
+// the world of every app benchmark over them. What a benchmark makes over
+// them is one of its parts, kept as long as the libraries and let go before
+// them.
+class ComputerSensorLibraries {
+public:
+    ComputerSensorLibraries()
+    {
+        BenchData::MainThreadQueue();
         ExperimentTestSupport::StartLibrariesWithComputerSensors(
             QDir(QCoreApplication::applicationDirPath())
                 .absoluteFilePath(QStringLiteral("../src/Assets/BundleResources")));
+    }
+    ~ComputerSensorLibraries()
+    {
+        parts.Clear();
+        ExperimentTestSupport::StopLibraries();
+    }
+    ComputerSensorLibraries(const ComputerSensorLibraries&) = delete;
+    ComputerSensorLibraries& operator=(const ComputerSensorLibraries&) = delete;
+
+    BenchData::KeptByType parts;
+
+private:
+    BenchData::WorldStaging m_staging;
+};
+
+// The part of that type over the computer's libraries, made on first use.
+template <class Part>
+Part& OnComputerSensors()
+{
+    return BenchData::TheWorld<ComputerSensorLibraries>().parts.Get<Part>();
 }
 
-// Points the staging folder at the given one and starts the libraries
-// unless they run already.
-inline void StartLibraries(const QTemporaryDir& staging)
+// Records an empty run 1 unless the column has one: a manual sampling
+// started and stopped makes run 1 of every column that follows runs.
+inline void EnsureRunOne(const QUuid& column)
 {
-    SetExperimentStagingPath(QDir(staging.path()));
-    CreateStagingSubfolders();
-    StartLibrariesOnce();
+    ZData::IDataMeasurement* measurement = ZData::IRepository::Instance()->GetSourceWithDataSets(column);
+    if (measurement == nullptr || measurement->FindDataSetByGroup(1, 1) != nullptr)
+        return;
+    ZData::IRepositoryRunControl* runs = ZData::IRepository::Instance()->GetRunControl();
+    runs->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
+    runs->StopManualSampling();
 }
 
 // Appends the values to the column's run 1 at rows 0, 1, 2 ...

@@ -8,7 +8,6 @@
 #include "app/displays/graph/BarGraphViewModel.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -29,14 +28,13 @@ std::string BarBenchText(const JsonValue& result, const char* key)
     return found != result.AsObject().end() && found->second.IsString() ? found->second.AsString() : std::string();
 }
 
-// The libraries (started once for the whole program), a bar graph set up
+// The libraries with the computer's sensors, a bar graph set up
 // with the default columns and an interface over run 1 of the values, and
 // both columns' run 1 filled with the rows.
 class BarBenchEngine {
 public:
     BarBenchEngine()
     {
-        AppBenchEngine::StartLibraries(m_staging);
         for (int i = 0; i < kBarBenchRows; ++i)
             values.push_back(static_cast<double>(i % 89) * 0.5);
         m_bars = std::make_unique<BarGraphViewModel>(QUuid::createUuid());
@@ -66,14 +64,12 @@ public:
     std::string interfaceId;
 
 private:
-    QTemporaryDir m_staging;
     std::unique_ptr<BarGraphViewModel> m_bars;
 };
 
 BarBenchEngine& BarEngine()
 {
-    static BarBenchEngine engine;
-    return engine;
+    return AppBenchEngine::OnComputerSensors<BarBenchEngine>();
 }
 
 void BM_BarGraphReadBars(benchmark::State& state)

@@ -37,14 +37,14 @@ private:
     std::size_t& m_length;
 };
 
-// The libraries as the engine's start makes them, and the view model.
+// The view model over the libraries as the engine's start makes them; the
+// registry and its view models go before the libraries.
 class ExperimentBenchEngine {
 public:
-    ExperimentBenchEngine()
-    {
-        AppBenchEngine::StartLibrariesOnce();
-        ViewModelHandler::Instance()->CreateViewModel(7, m_id);
-    }
+    ExperimentBenchEngine() { ViewModelHandler::Instance()->CreateViewModel(7, m_id); }
+    ~ExperimentBenchEngine() { ViewModelHandler::DeleteInstance(); }
+    ExperimentBenchEngine(const ExperimentBenchEngine&) = delete;
+    ExperimentBenchEngine& operator=(const ExperimentBenchEngine&) = delete;
 
     std::string RequestText(int function) const
     {
@@ -59,8 +59,7 @@ private:
 
 ExperimentBenchEngine& Engine()
 {
-    static ExperimentBenchEngine engine;
-    return engine;
+    return AppBenchEngine::OnComputerSensors<ExperimentBenchEngine>();
 }
 
 // The registry's road: read, route, answer, reply script.

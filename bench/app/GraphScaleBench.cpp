@@ -6,20 +6,17 @@
 // recorded into a built-in sensor's measurement (against time), beside a
 // plain min/max loop over the same doubles in memory; the pixel read also
 // reports the kept points per pixel column (a line keeps at most four), and
-// is measured zoomed as well, X of the recorded sensor's run set to its last thousandth (the walk
-// still visits every point; the reply holds the plot's points and the two
+// is measured zoomed as well, X set to the run's last thousandth (the walk
+// still visits every point; the reply holds the plot's points and the ones
 // next to it). The
 // live rescale handler, per data-changed event, on runs of 10^4 and 10^6
 // points: it folds in only the new rows, so it must not grow with the run.
 // Repetitions run interleaved (--benchmark_enable_random_interleaving).
-// Everything runs on a queue thread of its own, as on the data-engine
-// thread, so that the workers' results come back to it; the times are real
-// times.
+// Everything runs on the main thread's queue, where the libraries live, as
+// on the data-engine thread, so that the workers' results come back to it;
+// the times are real times.
 #include "AppBenchEngine.h"
 #include "app/displays/graph/GraphViewModel.h"
-#include "app/engine/PostAndWait.h"
-#include "core/files/ApplicationFolders.h"
-#include "core/threads/WinThreadWithMessageQueue.h"
 #include "data/bundles/base/ZBundleEventArgs.h"
 #include "data/bundles/base/ZDataStatsResult.h"
 #include "data/bundles/kinds/IDataBundle2D.h"
@@ -32,19 +29,14 @@
 #include "hardware/api/ISensorInfo.h"
 #include "hardware/manager/QuarvoHardware.h"
 #include "support/BenchApplication.h"
+#include "support/BenchQuick.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +47,8 @@
 namespace {
 
 constexpr int kGraphType = 10;
+// The long run's points.
+const int kRunPoints = BenchData::Sized(1000000);
 
 std::string BenchIdText(const QUuid& id)
 {
@@ -69,22 +63,6 @@ JsonValue BenchAsk(GraphViewModel& graph, const JsonObject& params)
     // A member is not moved by itself: without the move every reply of a
     // whole-run read would be copied once more here, which the page never does.
     return std::move(reply.result);
-}
-
-// The thread the graphs live on; never stopped, it ends with the process.
-WinThreadWithMessageQueue& BenchQueue()
-{
-    static WinThreadWithMessageQueue* queue = [] {
-        auto* made = new WinThreadWithMessageQueue();
-        made->GetQueue()->Start(QThread::NormalPriority);
-        return made;
-    }();
-    return *queue;
-}
-
-void OnBenchQueue(const std::function<void()>& work)
-{
-    PostAndWait(&BenchQueue(), work);
 }
 
 // How fast the run's values change: a slow signal crosses a pixel row every
@@ -111,8 +89,7 @@ const char* SourceName(int source)
     return source == kRecordedSensor ? "sensor" : "keyed-in";
 }
 
-// The X axis fitted to the whole run, or zoomed to its last thousandth (the
-// recorded sensor's run only).
+// The X axis fitted to the whole run, or zoomed to its last thousandth.
 enum BenchWindow { kFittedWindow = 0, kZoomedWindow = 1 };
 
 const char* WindowName(int window)
@@ -126,16 +103,7 @@ const char* WindowName(int window)
 // value at time i (one run length per signal: the first asked for).
 class GraphBenchRepository {
 public:
-    GraphBenchRepository()
-    {
-        BenchData::Application();
-        // Long runs live in cache files in the staging folder's "data"; the
-        // libraries live on the queue thread, as on the data-engine thread.
-        OnBenchQueue([this] { AppBenchEngine::StartLibraries(m_staging); });
-    }
-
     // The X and Y columns of a run of the length.
-    // On the queue thread.
     std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*> Columns(int points, int signal)
     {
         auto& columns = m_columns[{points, signal}];
@@ -148,7 +116,7 @@ public:
         return columns;
     }
     // The tokens of the run's X and Y columns: a sensor's run against the
-    // master time. On the queue thread.
+    // master time.
     std::pair<ZDataToken, ZDataToken> Tokens(int points, int signal, int source)
     {
         if (source == kKeyedIn) {
@@ -163,8 +131,7 @@ public:
                 std::fprintf(stderr, "GraphBenchRepository: no built-in sensor measurement for the run\n");
                 return {};
             }
-            if (sensor->FindDataSetByGroup(1, 1) == nullptr)
-                RecordEmptyRunOne();
+            AppBenchEngine::EnsureRunOne(sensor->GetEUID());
             AppBenchEngine::RecordRunOne(sensor->GetEUID(), Values(points, signal));
         }
         return {repository->GetMasterTimeToken(), sensor->GetDataToken()};
@@ -178,12 +145,6 @@ public:
     }
 
 private:
-    static void RecordEmptyRunOne()
-    {
-        ZData::IRepositoryRunControl* runs = ZDataRepository::Instance()->GetRunControl();
-        runs->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
-        runs->StopManualSampling();
-    }
     // The built-in sensors' visible measurement of that position, whichever
     // run is made first, so that each signal always lands in the same one.
     static QUuid VisibleSensorMeasurement(int position)
@@ -203,8 +164,7 @@ private:
         ZDataRepository* repository = ZDataRepository::Instance();
         const ZDataToken token = repository->CreateUserEnteredMeasurementWithNewId(name, 1, true);
         auto* column = dynamic_cast<ZData::IDataMeasurement*>(repository->GetDataSource(token.GetEUID()));
-        if (column->FindDataSetByGroup(1, 1) == nullptr)
-            RecordEmptyRunOne();
+        AppBenchEngine::EnsureRunOne(column->GetEUID());
         auto* run = dynamic_cast<ZDataSet*>(column->FindDataSetByGroup(1, 1));
         QVector<ZDataValue> xs;
         QVector<ZDataValue> ys;
@@ -216,7 +176,6 @@ private:
         return column;
     }
 
-    QTemporaryDir m_staging;
     std::map<std::pair<int, int>, std::pair<ZData::IDataMeasurement*, ZData::IDataMeasurement*>> m_columns;
     std::map<int, ZData::IDataMeasurement*> m_sensors;
     std::map<std::pair<int, int>, std::vector<double>> m_values;
@@ -224,46 +183,31 @@ private:
 
 GraphBenchRepository& Repository()
 {
-    static GraphBenchRepository repository;
-    return repository;
+    return AppBenchEngine::OnComputerSensors<GraphBenchRepository>();
 }
 
 // A graph of one run of the length and signal: one Y axis in a 1920 x 1080
 // area with error bars of 1 below and above, the interface aligned, its
-// statistics computed and the axes fitted to it. Made, used and deleted on
-// the queue thread.
+// statistics computed and the axes fitted to it.
 class GraphOfARun {
 public:
     GraphOfARun(int points, int signal, int source, int window)
     {
-        Repository();
-        OnBenchQueue([&] { Make(points, signal, source); });
-        QElapsedTimer waited;
-        waited.start();
-        bool ready = false;
-        while (!ready && waited.elapsed() < 120000) {
-            OnBenchQueue([&] {
-                ZData::IDataBundle2D* bundle = Interface();
-                ready = bundle->GetPointCount() >= static_cast<unsigned>(points) &&
-                        bundle->GetInputStatistics(1).State == 1;
-            });
-            QThread::msleep(20);
-        }
+        Make(points, signal, source);
+        const bool ready = BenchData::RunEventsUntil([&] {
+            ZData::IDataBundle2D* bundle = Interface();
+            return bundle->GetPointCount() >= static_cast<unsigned>(points) &&
+                   bundle->GetInputStatistics(1).State == 1;
+        });
         if (!ready)
             std::fprintf(stderr, "GraphOfARun: the run of %d points was not aligned and counted in time\n", points);
-        OnBenchQueue([&] {
-            BenchAsk(*m_graph, ScaleToFitRequest());
-            // The sensor's run lies at the times 0, 1, 2 ... seconds.
-            if (window == kZoomedWindow)
-                BenchAsk(*m_graph, JsonObject{{"Function", 5},
-                                              {"AxisID", m_xAxisId},
-                                              {"AxisBoundsMinimum", points * 0.999},
-                                              {"AxisBoundsMaximum", static_cast<double>(points)}});
-        });
-    }
-    ~GraphOfARun()
-    {
-        OnBenchQueue([this] { m_graph.reset(); });
+        BenchAsk(*m_graph, ScaleToFitRequest());
+        // Both runs lie at X = 0, 1, 2 ... (rows or seconds).
+        if (window == kZoomedWindow)
+            BenchAsk(*m_graph, JsonObject{{"Function", 5},
+                                          {"AxisID", m_xAxisId},
+                                          {"AxisBoundsMinimum", points * 0.999},
+                                          {"AxisBoundsMaximum", static_cast<double>(points)}});
     }
 
     GraphViewModel& Graph() { return *m_graph; }
@@ -323,12 +267,18 @@ private:
     std::string m_interfaceId;
 };
 
-// One graph per run length, signal, source and X window for the whole
-// process: making one aligns the run.
+// One graph per run length, signal, source and X window as long as the
+// libraries: making one aligns the run. The graphs go before the columns
+// they show.
+struct GraphsOfRuns {
+    std::map<std::tuple<int, int, int, int>, std::unique_ptr<GraphOfARun>> graphs;
+};
+
 GraphOfARun& GraphOf(int points, int signal = kSlowSignal, int source = kKeyedIn, int window = kFittedWindow)
 {
-    static std::map<std::tuple<int, int, int, int>, std::unique_ptr<GraphOfARun>> graphs;
-    std::unique_ptr<GraphOfARun>& graph = graphs[{points, signal, source, window}];
+    Repository();
+    std::unique_ptr<GraphOfARun>& graph =
+        AppBenchEngine::OnComputerSensors<GraphsOfRuns>().graphs[{points, signal, source, window}];
     if (!graph)
         graph = std::make_unique<GraphOfARun>(points, signal, source, window);
     return *graph;
@@ -342,13 +292,11 @@ void BM_GraphScaleToFitWithErrorBars(benchmark::State& state)
 {
     GraphOfARun& graph = GraphOf(static_cast<int>(state.range(0)));
     const JsonObject request = graph.ScaleToFitRequest();
-    OnBenchQueue([&] {
-        for (auto _ : state)
-            benchmark::DoNotOptimize(BenchAsk(graph.Graph(), request));
-    });
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BenchAsk(graph.Graph(), request));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GraphScaleToFitWithErrorBars)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GraphScaleToFitWithErrorBars)->Arg(kRunPoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Code 7 over the whole run: the points kept and the reply built.
 void BM_GraphPixelReadOfTheRun(benchmark::State& state)
@@ -361,23 +309,23 @@ void BM_GraphPixelReadOfTheRun(benchmark::State& state)
     GraphOfARun& graph = GraphOf(points, signal, source, window);
     const JsonObject request = graph.PixelReadRequest(points);
     std::size_t kept = 0;
-    OnBenchQueue([&] {
-        for (auto _ : state) {
-            const JsonValue reply = BenchAsk(graph.Graph(), request);
-            kept = reply.AsObject().at("XPixels").AsArray().size();
-        }
-    });
+    for (auto _ : state) {
+        const JsonValue reply = BenchAsk(graph.Graph(), request);
+        kept = reply.AsObject().at("XPixels").AsArray().size();
+    }
     state.counters["kept_points"] = static_cast<double>(kept);
     state.counters["points_per_column"] = static_cast<double>(kept) / kBenchPixelColumns;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GraphPixelReadOfTheRun)
-    ->Args({1000000, kSlowSignal, kKeyedIn, kFittedWindow})
-    ->Args({1000000, kFastSignal, kKeyedIn, kFittedWindow})
-    ->Args({1000000, kSlowSignal, kRecordedSensor, kFittedWindow})
-    ->Args({1000000, kFastSignal, kRecordedSensor, kFittedWindow})
-    ->Args({1000000, kSlowSignal, kRecordedSensor, kZoomedWindow})
-    ->Args({1000000, kFastSignal, kRecordedSensor, kZoomedWindow})
+    ->Args({kRunPoints, kSlowSignal, kKeyedIn, kFittedWindow})
+    ->Args({kRunPoints, kFastSignal, kKeyedIn, kFittedWindow})
+    ->Args({kRunPoints, kSlowSignal, kRecordedSensor, kFittedWindow})
+    ->Args({kRunPoints, kFastSignal, kRecordedSensor, kFittedWindow})
+    ->Args({kRunPoints, kSlowSignal, kKeyedIn, kZoomedWindow})
+    ->Args({kRunPoints, kFastSignal, kKeyedIn, kZoomedWindow})
+    ->Args({kRunPoints, kSlowSignal, kRecordedSensor, kZoomedWindow})
+    ->Args({kRunPoints, kFastSignal, kRecordedSensor, kZoomedWindow})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -400,8 +348,8 @@ void BM_PlainErrorBarMinMax(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlainErrorBarMinMax)
-    ->Args({1000000, kSlowSignal})
-    ->Args({1000000, kFastSignal})
+    ->Args({kRunPoints, kSlowSignal})
+    ->Args({kRunPoints, kFastSignal})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -411,14 +359,12 @@ void BM_GraphLiveRescalePerEvent(benchmark::State& state)
 {
     const int points = static_cast<int>(state.range(0));
     GraphOfARun& graph = GraphOf(points);
-    OnBenchQueue([&] {
-        ZData::IDataBundle2D* bundle = graph.Interface();
-        ZData::ZBundleDataChangedEventArgs args(points - 2, points - 1, points - 1, 1, 5, 1, false);
+    ZData::IDataBundle2D* bundle = graph.Interface();
+    ZData::ZBundleDataChangedEventArgs args(points - 2, points - 1, points - 1, 1, 5, 1, false);
+    graph.Graph().OnDataInterfaceDataChanged(*bundle, args);
+    for (auto _ : state)
         graph.Graph().OnDataInterfaceDataChanged(*bundle, args);
-        for (auto _ : state)
-            graph.Graph().OnDataInterfaceDataChanged(*bundle, args);
-    });
 }
-BENCHMARK(BM_GraphLiveRescalePerEvent)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GraphLiveRescalePerEvent)->Arg(BenchData::Sized(10000))->Arg(kRunPoints)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

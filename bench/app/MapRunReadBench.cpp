@@ -13,15 +13,14 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/repository/IRepository.h"
-#include "data/repository/IRepositoryRunControl.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 #include "hardware/api/IMeasurement.h"
 #include "hardware/api/ISensorInfo.h"
+#include "support/BenchQuick.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -32,26 +31,23 @@
 
 namespace {
 
-constexpr int kMapBenchRows = 100000;
+const int kMapBenchRows = BenchData::Sized(100000);
 
 std::string MapBenchEuid(const QUuid& id)
 {
     return id.toString(QUuid::WithBraces).toStdString();
 }
 
-// The libraries (started once for the whole program), run 1 recorded into
+// The libraries with the computer's sensors, run 1 recorded into
 // the position sensor's longitude and latitude and a speed column, and a map
 // bound to them.
 class MapBenchEngine {
 public:
     MapBenchEngine()
     {
-        AppBenchEngine::StartLibraries(m_staging);
         ZData::IRepository& repository = *ZData::IRepository::Instance();
         const QUuid speed = repository.CreateUserEnteredMeasurementWithNewId(QStringLiteral("Speed"), 1, true).GetEUID();
-        ZData::IRepositoryRunControl* runs = repository.GetRunControl();
-        runs->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
-        runs->StopManualSampling();
+        AppBenchEngine::EnsureRunOne(speed);
         for (int i = 0; i < kMapBenchRows; ++i) {
             longitude.push_back(10.0 + i * 1e-5);
             latitude.push_back(47.0 + i * 1e-5);
@@ -90,14 +86,12 @@ public:
     std::vector<double> attached;
 
 private:
-    QTemporaryDir m_staging;
     std::unique_ptr<GISMapViewModel> m_map;
 };
 
 MapBenchEngine& MapEngine()
 {
-    static MapBenchEngine engine;
-    return engine;
+    return AppBenchEngine::OnComputerSensors<MapBenchEngine>();
 }
 
 void BM_MapWholeRunRead(benchmark::State& state)

@@ -10,20 +10,15 @@
 #include "app/displays/meters/DigitsMeterViewModel.h"
 #include "app/engine/handler/HandlerParams.h"
 #include "app/viewmodels/experiment/ExperimentEngineSetUp.h"
-#include "core/files/ApplicationFolders.h"
-#include "core/threads/WinThreadWithMessageQueue.h"
 #include "data/bundles/kinds/IDataBundle1D.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/base/IDataMeasurement.h"
-#include "data/repository/IRepositoryRunControl.h"
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 #include "support/BenchApplication.h"
+#include "support/BenchQuick.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +32,7 @@
 
 namespace {
 
-constexpr int kMeterRows = 1000000;
+const int kMeterRows = BenchData::Sized(1000000);
 
 // Counts the statistics pushes that reach the page.
 class StatisticsPushCounter final : public IJavascriptSink {
@@ -56,17 +51,13 @@ class MeterBenchWorld {
 public:
     MeterBenchWorld()
     {
-        BenchData::Application();
-        // The statistics worker hands its results to this thread's queue;
-        // the recorded values live in a staging folder of their own.
-        m_queue.GetQueue()->AdoptCurrentThread();
-        AppBenchEngine::StartLibraries(m_staging);
+        // The statistics worker hands its results to the main thread's
+        // queue, where the libraries live.
         IJavascriptSink::SetInstance(&sink);
         ZData::IRepository* repository = ZData::IRepository::Instance();
         const ZDataToken token =
             repository->CreateUserEnteredMeasurementWithNewId(QStringLiteral("Absorbance"), 1, true);
-        repository->GetRunControl()->StartManualSampling(1, 1, QStringLiteral("Run 1"), 2);
-        repository->GetRunControl()->StopManualSampling();
+        AppBenchEngine::EnsureRunOne(token.GetEUID());
         auto* measurement = dynamic_cast<ZData::IDataMeasurement*>(repository->GetDataSource(token.GetEUID()));
         ZData::IDataInfo* run = measurement->FindDataSetByGroup(2, 1);
         if (run == nullptr)
@@ -86,7 +77,6 @@ public:
     }
     ~MeterBenchWorld()
     {
-        // The meter goes while the queue and the staging folder still exist.
         meter.reset();
         IJavascriptSink::SetInstance(nullptr);
     }
@@ -103,24 +93,17 @@ public:
         const int before = sink.pushes;
         meter->MainBundle()->RestartInputStatistics(0);
         Ask({{"Function", 4}});
-        for (int spin = 0; spin < 1000000 && sink.pushes == before; ++spin)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return sink.pushes > before;
+        return BenchData::RunEventsUntil([&] { return sink.pushes > before; });
     }
 
     StatisticsPushCounter sink;
     std::vector<double> values;
     std::unique_ptr<DigitsMeterViewModel> meter;
-
-private:
-    WinThreadWithMessageQueue m_queue;
-    QTemporaryDir m_staging;
 };
 
 MeterBenchWorld& World()
 {
-    static MeterBenchWorld world;
-    return world;
+    return AppBenchEngine::OnComputerSensors<MeterBenchWorld>();
 }
 
 void BM_DigitsMeterStatisticsPush(benchmark::State& state)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AppBenchEngine.h"
 #include "app/bridge/JSONRPCInterface.h"
 #include "app/engine/handler/DataEngineHandler.h"
 #include "app/engine/handler/HandlerParams.h"
@@ -22,20 +23,17 @@
 #include "data/measurements/sensor/ZSensorMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/ZDataValue.h"
-#include "support/BenchData.h"
+#include "support/BenchQuick.h"
 
 namespace {
 
-constexpr int kRecordedValues = 1000000;
+const int kRecordedValues = BenchData::Sized(1000000);
 constexpr int kBlockValues = 512;
 
-// The sensor column with run 1 of kRecordedValues values, made once.
-const std::string& RecordedColumnEuid()
-{
-    static const std::string euid = [] {
-        BenchData::Staging();
-        if (ZDataRepository::Instance() == nullptr)
-            ZDataRepository::Create();
+// A sensor column with run 1 of kRecordedValues values, over the libraries.
+struct RecordedSensorColumn {
+    RecordedSensorColumn()
+    {
         auto* column = new ZSensorMeasurement(QUuid::createUuid());
         ZDataRepository::Instance()->AddDataSource(column);
         IDataStorage* independent = nullptr;
@@ -51,9 +49,14 @@ const std::string& RecordedColumnEuid()
             values.append(ZDataValue(20.0 + 5.0 * std::sin(2.0 * M_PI * 0.2 * i * 0.1)));
         }
         column->GetDataSetByID(made)->AppendPoints(times, values, true);
-        return HandlerParams::EuidText(column->GetEUID());
-    }();
-    return euid;
+        euid = HandlerParams::EuidText(column->GetEUID());
+    }
+    std::string euid;
+};
+
+const std::string& RecordedColumnEuid()
+{
+    return AppBenchEngine::OnComputerSensors<RecordedSensorColumn>().euid;
 }
 
 class ReplyTextSize : public ICallbackWithOutput<HandlerArgs> {

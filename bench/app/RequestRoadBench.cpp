@@ -33,6 +33,7 @@
 #include "platform/folders/StandardFolders.h"
 #include "support/HeapAllocations.h"
 #include "support/BenchApplication.h"
+#include "support/BenchWorld.h"
 
 namespace {
 
@@ -177,8 +178,7 @@ private:
 BenchBackEnd& SharedBackEnd()
 {
     BenchData::Application();
-    static BenchBackEnd backEnd;
-    return backEnd;
+    return BenchData::TheWorld<BenchBackEnd>();
 }
 
 std::vector<std::string> Texts(const char* object)

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/zip/ZipFolderArchiver.h"
+#include "support/BenchQuick.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr int kCaches = 10;
-constexpr std::size_t kCacheValues = 900 * 1000;  // 7.2 MB of doubles
+const std::size_t kCacheValues = BenchData::Sized(900 * 1000);  // 7.2 MB of doubles
 
 // Five time columns (a 1.5 kHz clock) and five sensor columns (a slow wave
 // with noise, in the steps of a 12-bit converter), as the soak records them.
@@ -60,7 +61,8 @@ bool BuildSoakTree(const QString& root)
     QDir().mkpath(root + QStringLiteral("/EPUB/images"));
     QByteArray document("<QuarvoSuiteApplication>");
     for (int i = 0; i < 400; ++i)
-        document += "<DataSet FileName=\"data/Z_" + QByteArray::number(i % kCaches) + ".tmp\" Count=\"900000\"/>";
+        document += "<DataSet FileName=\"data/Z_" + QByteArray::number(i % kCaches) + ".tmp\" Count=\"" +
+                    QByteArray::number(static_cast<qulonglong>(kCacheValues)) + "\"/>";
     document += "</QuarvoSuiteApplication>";
     if (!WriteFile(config + QStringLiteral("main.xml"), document))
         return false;
@@ -135,6 +137,6 @@ void WorkbookSaveBesideZip(benchmark::State& state)
     state.counters["size_per_zip6"] = MegaBytes(saved) / MegaBytes(usual);
 }
 
-BENCHMARK(WorkbookSaveBesideZip)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(WorkbookSaveBesideZip)->Unit(benchmark::kMillisecond)->Iterations(BenchData::QuickPass() ? 1 : 5);
 
 }  // namespace

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/threads/WinThreadWithMessageQueue.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
 
 namespace BenchData {
 
@@ -17,6 +21,36 @@ inline QCoreApplication& Application()
     static QCoreApplication* const application =
         QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return *application;
+}
+
+// The main thread as a queue thread, as the data-engine thread is: the
+// libraries live on it, and the workers hand their results to it, which
+// arrive while it runs its events. Adopted once and never let go, so that
+// every benchmark of the program uses the libraries on the thread they were
+// made on.
+inline WinThreadWithMessageQueue& MainThreadQueue()
+{
+    Application();
+    static WinThreadWithMessageQueue* const queue = [] {
+        auto* adopted = new WinThreadWithMessageQueue();
+        adopted->GetQueue()->AdoptCurrentThread();
+        return adopted;
+    }();
+    return *queue;
+}
+
+// Runs the main thread's events until the condition holds; false when it
+// still does not after the milliseconds.
+template <class Condition>
+bool RunEventsUntil(Condition holds, int timeoutMs = 120000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!holds()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 }  // namespace BenchData

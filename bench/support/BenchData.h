@@ -19,15 +19,34 @@ namespace BenchData {
 inline const QTemporaryDir& Staging()
 {
     static const QTemporaryDir folder;
-    static const bool prepared = [] {
+    // Pointed at again whenever a world with a staging folder of its own has
+    // pointed it elsewhere (that folder goes with its world).
+    const QDir current = GetExperimentStagingSubfolder(StagingSubfolderKind{});
+    if (current.absolutePath() != QDir(folder.path()).absolutePath()) {
         SetExperimentStagingPath(QDir(folder.path()));
         CreateStagingSubfolders();
         SetRemoveStorageFilesOnClose(true);
-        return true;
-    }();
-    (void)prepared;
+    }
     return folder;
 }
+
+// A world's own staging folder with its subfolders, where its libraries
+// record from when it is made (the caches of the whole run's folder above
+// stay where they are).
+class WorldStaging {
+public:
+    WorldStaging()
+    {
+        SetExperimentStagingPath(QDir(m_folder.path()));
+        CreateStagingSubfolders();
+        SetRemoveStorageFilesOnClose(true);
+    }
+    QString path() const { return m_folder.path(); }
+    QString filePath(const QString& name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+};
 
 // A time data set holding the pairs in one segment of numeric caches.
 inline std::unique_ptr<ZDataSet> MakeRecordedDataSet(const QVector<ZDataValue>& times,

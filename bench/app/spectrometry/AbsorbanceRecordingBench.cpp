@@ -26,7 +26,9 @@
 #include "hardware/wired/spectrometer/SpectrumProcessing.h"
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
+#include "support/BenchApplication.h"
 #include "support/BenchData.h"
+#include "support/BenchWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,11 +45,11 @@ constexpr int kAbsorbanceSpectrumMeasurement = 7;
 constexpr double kSpectraPerSecond = 100.0;
 
 // The libraries, the simulated spectrometer calibrated by the module and a
-// solution-page recording running, made once.
+// solution-page recording running: the world of these benchmarks.
 struct RecordingRig {
     RecordingRig()
     {
-        BenchData::Staging();
+        BenchData::MainThreadQueue();
         SpectrometryTestSupport::StartSpectrometryLibraries(bus, [](int) {});
         SpectrometryTestSupport::CalibrateSpectrometer(device);
         bus.Plug(device);
@@ -91,6 +93,15 @@ struct RecordingRig {
         return read ? read->GetSampleCount() : 0;
     }
 
+    ~RecordingRig()
+    {
+        controller.reset();
+        SpectrometryTestSupport::StopSpectrometryLibraries();
+    }
+    RecordingRig(const RecordingRig&) = delete;
+    RecordingRig& operator=(const RecordingRig&) = delete;
+
+    BenchData::WorldStaging staging;
     Platform::SimulatedUsbBus bus;
     SimulatedDevices::SimulatedSpectrometer device{SpectrometerModels::Usb2000ProductId};
     std::unique_ptr<SpectrometerController> controller;
@@ -101,8 +112,7 @@ struct RecordingRig {
 
 RecordingRig& Rig()
 {
-    static RecordingRig rig;
-    return rig;
+    return BenchData::TheWorld<RecordingRig>();
 }
 
 void BM_AbsorbanceSpectrumRecorded(benchmark::State& state)

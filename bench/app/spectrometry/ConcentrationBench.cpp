@@ -16,8 +16,6 @@
 #include "app/spectrometry/requests/SpectrometryModuleViewModel.h"
 #include "app/spectrometry/requests/SpectrometryViewModelFactory.h"
 #include "app/bridge/JSONRPCInterface.h"
-#include "core/files/ApplicationFolders.h"
-#include "core/threads/WinThreadWithMessageQueue.h"
 #include "data/calculator/manager/ZCalcManager.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/IDataRead.h"
@@ -33,12 +31,13 @@
 #include "platform/usb/SimulatedUsbBus.h"
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
 #include "support/BenchApplication.h"
+#include "support/BenchData.h"
+#include "support/BenchWorld.h"
+#include "support/BenchQuick.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -63,28 +62,44 @@ constexpr double kSettleSeconds = 60.0;
 // The two lines an iteration flips between: slope, intercept.
 constexpr std::pair<double, double> kLines[] = {{0.5, 0.05}, {0.25, -0.1}};
 
+// A solution run and its standard runs' columns with their absorbances.
+struct BenchSolution {
+    int solutionRun = 0;
+    std::vector<QUuid> columns;
+    std::vector<double> absorbances;
+};
+
 // The libraries as the engine's start makes them, the calculator, one
 // simulated spectrometer plugged in and a started module.
 class ConcentrationBenchEngine {
 public:
     ConcentrationBenchEngine()
     {
-        BenchData::Application();
         // The benchmark's thread stands in for the data-engine thread: the
         // calculator's workers deliver their results to its queue.
-        m_mainQueue.GetQueue()->AdoptCurrentThread();
-        StartLibraries();
+        BenchData::MainThreadQueue();
+        SpectrometryTestSupport::StartSpectrometryLibraries(m_bus);
         SimulatedDevices::SpectrometerCalibrations::CalibrateLinearly(m_spectrometer, 400.0, 0.25);
         m_bus.Plug(m_spectrometer);
         QuarvoHardware::Instance()->PollForConnections();
         ZCalcManager::Create();
         ZCalcManager::Instance()->Reset();
         JSONRPCResponse reply;
-        m_viewModel.HandleRequest(JsonObject{{"Function", 1}}, reply);
-        m_controller = m_viewModel.GetController();
+        m_viewModel->HandleRequest(JsonObject{{"Function", 1}}, reply);
+        m_controller = m_viewModel->GetController();
         if (m_controller == nullptr || !m_controller->GetMeasurementSourceId(kAbsorbanceAtWavelengthType, false, m_column))
             std::abort();
     }
+
+    ~ConcentrationBenchEngine()
+    {
+        // The calculator's threads stop before the libraries they read.
+        m_viewModel.reset();
+        ZCalcManager::Destroy();
+        SpectrometryTestSupport::StopSpectrometryLibraries();
+    }
+    ConcentrationBenchEngine(const ConcentrationBenchEngine&) = delete;
+    ConcentrationBenchEngine& operator=(const ConcentrationBenchEngine&) = delete;
 
     SpectrometerController& Controller() const { return *m_controller; }
 
@@ -168,6 +183,9 @@ public:
         }
     }
 
+    // The solutions made so far, by their standards and rows.
+    std::vector<std::pair<std::pair<int, int>, BenchSolution>> solutions;
+
 private:
     void SetParameter(int run, Spectrometry::RunParameter parameter, const QVariant& value) const
     {
@@ -176,37 +194,21 @@ private:
             std::abort();
     }
 
-    void StartLibraries()
-    {
-        // An experiment's staging folder with its data folder: the module
-        // starts only over one.
-        SetExperimentStagingPath(QDir(m_staging.path()));
-        CreateStagingSubfolders();
-        SetRemoveStorageFilesOnClose(true);
-        SpectrometryTestSupport::StartSpectrometryLibraries(m_bus);
-    }
-
-    WinThreadWithMessageQueue m_mainQueue;
-    QTemporaryDir m_staging;
+    // An experiment's staging folder with its data folder: the module starts
+    // only over one.
+    BenchData::WorldStaging m_staging;
     Platform::SimulatedUsbBus m_bus;
     SimulatedDevices::SimulatedSpectrometer m_spectrometer{SpectrometerModels::Usb2000ProductId};
-    SpectrometryModuleViewModel m_viewModel{QUuid::createUuid()};
+    std::unique_ptr<SpectrometryModuleViewModel> m_viewModel =
+        std::make_unique<SpectrometryModuleViewModel>(QUuid::createUuid());
     SpectrometerController* m_controller = nullptr;
     QUuid m_column;
 };
 
 ConcentrationBenchEngine& ConcentrationEngine()
 {
-    static ConcentrationBenchEngine engine;
-    return engine;
+    return BenchData::TheWorld<ConcentrationBenchEngine>();
 }
-
-// A solution run and its standard runs' columns with their absorbances.
-struct BenchSolution {
-    int solutionRun = 0;
-    std::vector<QUuid> columns;
-    std::vector<double> absorbances;
-};
 
 BenchSolution MakeSolution(int standards, int rows)
 {
@@ -241,7 +243,7 @@ double ChangeLineAndSettle(const BenchSolution& solution, std::size_t line)
 
 void BM_ConcentrationLineChange(benchmark::State& state)
 {
-    static std::vector<std::pair<std::pair<int, int>, BenchSolution>> made;
+    std::vector<std::pair<std::pair<int, int>, BenchSolution>>& made = ConcentrationEngine().solutions;
     const std::pair<int, int> shape{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     auto found = std::find_if(made.begin(), made.end(), [&](const auto& entry) { return entry.first == shape; });
     if (found == made.end()) {
@@ -260,7 +262,7 @@ void BM_ConcentrationLineChange(benchmark::State& state)
     // rewrite took before the recomputation.
     state.counters["rewrite ms"] = benchmark::Counter(rewriteMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ConcentrationLineChange)->Args({100, 3})->Args({1, 100000})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcentrationLineChange)->Args({BenchData::Sized(100, 2), 3})->Args({1, BenchData::Sized(100000)})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The floor: (A - b) / m over the same 10^5 doubles in memory.
 void BM_ConcentrationPlainLoop(benchmark::State& state)
@@ -279,6 +281,6 @@ void BM_ConcentrationPlainLoop(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ConcentrationPlainLoop)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcentrationPlainLoop)->Arg(BenchData::Sized(100000))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "sim/devices/spectrometer/SimulatedSpectrometer.h"
 #include "support/BenchApplication.h"
 #include "support/BenchData.h"
+#include "support/BenchWorld.h"
+#include "support/BenchQuick.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -37,8 +39,8 @@
 namespace {
 
 constexpr int kSpectrumPixels = 3840;
-constexpr int kSpectrometryExportedRuns = 20;
-constexpr int kSpectrometryRecordedRuns = 50;
+const int kSpectrometryExportedRuns = BenchData::Sized(20, 2);
+const int kSpectrometryRecordedRuns = BenchData::Sized(50, 3);
 constexpr char kSpectrometryStateFile[] = "SpectrometryModule.json";
 
 QByteArray ReadBenchFile(const QString& path)
@@ -55,20 +57,20 @@ void WriteBenchFile(const QString& path, const QByteArray& bytes)
 }
 
 // The libraries, the module with its controller over the spectrometer and
-// kSpectrometryRecordedRuns runs of both spectra, made once.
+// kSpectrometryRecordedRuns runs of both spectra: the world of these
+// benchmarks.
 struct SpectrometryWorld {
     SpectrometryWorld()
     {
-        BenchData::Application();
-        BenchData::Staging();
-        qputenv("KELVANE_HOME", BenchData::Staging().path().toUtf8());
+        BenchData::MainThreadQueue();
+        qputenv("KELVANE_HOME", staging.path().toUtf8());
         SpectrometryTestSupport::StartSpectrometryLibraries(bus);
         SpectrometryTestSupport::CalibrateSpectrometer(spectrometer);
         bus.Plug(spectrometer);
         QuarvoHardware::Instance()->PollForConnections();
         JSONRPCResponse reply;
-        viewModel.HandleRequest(JsonObject{{"Function", 1}}, reply);
-        SpectrometerController& controller = *viewModel.GetController();
+        viewModel->HandleRequest(JsonObject{{"Function", 1}}, reply);
+        SpectrometerController& controller = *viewModel->GetController();
         QUuid absorbance;
         QUuid transmittance;
         controller.GetMeasurementSourceId(1, false, absorbance);
@@ -102,10 +104,20 @@ struct SpectrometryWorld {
         absorbanceId = absorbance;
         transmittanceId = transmittance;
     }
+    ~SpectrometryWorld()
+    {
+        viewModel.reset();
+        ViewModelHandler::DeleteInstance();
+        SpectrometryTestSupport::StopSpectrometryLibraries();
+    }
+    SpectrometryWorld(const SpectrometryWorld&) = delete;
+    SpectrometryWorld& operator=(const SpectrometryWorld&) = delete;
 
+    BenchData::WorldStaging staging;
     Platform::SimulatedUsbBus bus;
     SimulatedDevices::SimulatedSpectrometer spectrometer{SpectrometerModels::Usb2000ProductId};
-    SpectrometryModuleViewModel viewModel{QUuid::createUuid()};
+    std::unique_ptr<SpectrometryModuleViewModel> viewModel =
+        std::make_unique<SpectrometryModuleViewModel>(QUuid::createUuid());
     QUuid absorbanceId;
     QUuid transmittanceId;
     QList<QUuid> runSets;
@@ -113,8 +125,7 @@ struct SpectrometryWorld {
 
 SpectrometryWorld& SpectrometryFilesWorld()
 {
-    static SpectrometryWorld world;
-    return world;
+    return BenchData::TheWorld<SpectrometryWorld>();
 }
 
 const QStringList kSpectrometryHeadings = {"I", "A", "T", "F1", "F2", "C"};
@@ -138,13 +149,13 @@ void BM_ExportRequest(benchmark::State& state)
                             {"runNumbers", runs},
                             {"measurementEUID", ""},
                             {"exportQCType", 0},
-                            {"fileName", BenchData::Staging().filePath(QStringLiteral("request.csv")).toStdString()},
+                            {"fileName", world.staging.filePath(QStringLiteral("request.csv")).toStdString()},
                             {"specMeasNames", list(kSpectrometryHeadings)},
                             {"metaDataStrings", list(kSpectrometryHeaderTexts)},
                             {"paramMetaDataNames", list(kSpectrometryTitles)}};
     for (auto _ : state) {
         JSONRPCResponse reply;
-        world.viewModel.HandleRequest(params, reply);
+        world.viewModel->HandleRequest(params, reply);
         if (reply.result != JsonValue(JsonObject{{"success", true}}))
             state.SkipWithError("the export failed");
     }
@@ -156,7 +167,7 @@ BENCHMARK(BM_ExportRequest)->Unit(benchmark::kMillisecond);
 void BM_ExportSpectraAlone(benchmark::State& state)
 {
     SpectrometryWorld& world = SpectrometryFilesWorld();
-    SpectrometerController& controller = *world.viewModel.GetController();
+    SpectrometerController& controller = *world.viewModel->GetController();
     QVector<int> runs;
     for (int run = 1; run <= kSpectrometryExportedRuns; ++run)
         runs << run;
@@ -167,7 +178,7 @@ void BM_ExportSpectraAlone(benchmark::State& state)
     QList<ExportColumnItem*> items;
     for (ExportColumnItem& column : found.columns)
         items << &column;
-    const QString path = BenchData::Staging().filePath(QStringLiteral("alone.csv"));
+    const QString path = world.staging.filePath(QStringLiteral("alone.csv"));
     const QStringList header = {kSpectrometryHeaderTexts[0], QStringLiteral("2026-01-01"), kSpectrometryHeaderTexts[1]};
     for (auto _ : state) {
         ZDataExport exporter;

@@ -8,6 +8,7 @@
 #include "app/bridge/transfers/FileTransferAdapter.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/BenchApplication.h"
+#include "support/BenchQuick.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int kTransferRepetitions = 3;
+const int kTransferRepetitions = BenchData::QuickPass() ? 1 : 3;
 
 void EnsureTransferBenchApplication()
 {
@@ -78,7 +79,7 @@ void BM_FileTransferDownload100MB(benchmark::State& state)
     EnsureTransferBenchApplication();
     TestSupport::LoopbackHttpsServer server;
     server.listen(QHostAddress::LocalHost);
-    server.Serve("/big", {QByteArray(100 * 1024 * 1024, 'd')});
+    server.Serve("/big", {QByteArray(BenchData::Sized(100 * 1024 * 1024), 'd')});
     QTemporaryDir folder;
     const std::string target = folder.filePath("adapter.bin").toStdString();
     FileTransferAdapter adapter;
@@ -114,7 +115,7 @@ void BM_FileTransferUpload10MB(benchmark::State& state)
     {
         QFile file(source);
         file.open(QIODevice::WriteOnly);
-        file.write(QByteArray(10 * 1024 * 1024, 'u'));
+        file.write(QByteArray(BenchData::Sized(10 * 1024 * 1024), 'u'));
     }
     const std::string destination = "127.0.0.1:" + std::to_string(server.serverPort()) + "/put";
     FileTransferAdapter adapter;

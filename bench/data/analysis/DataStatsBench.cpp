@@ -1,5 +1,4 @@
 #include "core/events/ZDelegate.h"
-#include "core/threads/WinThreadWithMessageQueue.h"
 #include "data/adapters/ZDataAdapter.h"
 #include "data/analysis/ZDataStats.h"
 #include "data/bundles/base/ZDataStatsResult.h"
@@ -76,10 +75,7 @@ void FillColumn(MemoryColumn& column, int n)
 // application and a queue for the worker's results.
 void Application()
 {
-    BenchData::Application();
-    static WinThreadWithMessageQueue mainQueue;
-    static const bool adopted = (mainQueue.GetQueue()->AdoptCurrentThread(), true);
-    (void)adopted;
+    BenchData::MainThreadQueue();
 }
 
 void BM_DataStatsMillionValues(benchmark::State& state)

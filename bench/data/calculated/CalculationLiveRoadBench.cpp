@@ -29,6 +29,7 @@
 #include "data/datasets/ZDataSet.h"
 #include "data/repository/ZDataRepository.h"
 #include "support/BenchData.h"
+#include "support/BenchWorld.h"
 #include "support/BenchMeasurementColumn.h"
 #include "support/BenchApplication.h"
 
@@ -192,6 +193,7 @@ private:
 struct Road {
     explicit Road(Engine& engine) : engine(engine)
     {
+        BenchData::LetTheWorldGo();
         engine.Run([this] {
             BenchData::Staging();
             ZDataRepository::Create();

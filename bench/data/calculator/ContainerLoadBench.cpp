@@ -18,6 +18,7 @@
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/repository/ZDataRepository.h"
+#include "support/BenchWorld.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ void BM_LoadFormulasInReverseDependencyOrder(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     ZDataRepository::Destroy();
+    BenchData::LetTheWorldGo();
     ZDataRepository::Create();
     ZCalcManager::Create();
     ZCalcManager* manager = ZCalcManager::Instance();

@@ -17,6 +17,7 @@
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/repository/ZDataRepository.h"
+#include "support/BenchWorld.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class Workbook {
 public:
     Workbook(Shape shape, int rows)
     {
+        BenchData::LetTheWorldGo();
         ZDataRepository::Create();
         ZCalcManager::Create();
         manager = ZCalcManager::Instance();

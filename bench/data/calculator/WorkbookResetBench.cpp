@@ -12,6 +12,7 @@
 #include "data/calculator/parser/ZCalcParser.h"
 #include "data/calculator/scopes/ZCalcScopeContainer.h"
 #include "data/repository/ZDataRepository.h"
+#include "support/BenchWorld.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ public:
     ResetBenchManager()
     {
         ZDataRepository::Destroy();
+        BenchData::LetTheWorldGo();
         ZDataRepository::Create();
         ZCalcManager::Create();
         manager = ZCalcManager::Instance();

@@ -20,6 +20,7 @@
 #include "data/values/FixedIdentifiers.h"
 #include "support/BenchData.h"
 #include "support/BenchApplication.h"
+#include "support/BenchWorld.h"
 
 namespace ParameterPasteBenchmarks {
 
@@ -39,6 +40,7 @@ void BM_ParameterPasteUntilQuiet(benchmark::State& state)
 {
     EnsureApplication();
     BenchData::Staging();
+    BenchData::LetTheWorldGo();
     ZDataRepository::Create();
     ZDataRepository* repository = ZDataRepository::Instance();
     ZDataParameterManager* manager = ZDataParameterManager::Current();

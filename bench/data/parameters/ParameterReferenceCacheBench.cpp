@@ -14,12 +14,13 @@
 #include "data/values/FixedIdentifiers.h"
 #include "data/values/ZDataValue.h"
 #include "support/BenchData.h"
+#include "support/BenchQuick.h"
 
 namespace ParameterReferenceCacheBenchmarks {
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = BenchData::Sized(10000);
 const QUuid kMass(QStringLiteral("{5b1f1c52-0d44-4a4e-9d0f-2a7b3c9e6d11}"));
 
 // The current manager with kRows runs in one trial, each holding a mass.

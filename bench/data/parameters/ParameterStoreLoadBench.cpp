@@ -9,6 +9,8 @@
 #include "data/parameters/ZDataParameterManager.h"
 #include "data/repository/ZDataRepository.h"
 #include "support/BenchData.h"
+#include "support/BenchWorld.h"
+#include "support/BenchQuick.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ QDomDocument StoreWithOrderEntries(ZDataParameterManager& manager, int entries)
 void BM_ParameterStoreLoadDisplayOrder(benchmark::State& state)
 {
     BenchData::Staging();
+    BenchData::LetTheWorldGo();
     ZDataRepository::Create();
     ZDataParameterManager* manager = ZDataParameterManager::Current();
     const int entries = static_cast<int>(state.range(0));
@@ -54,6 +57,6 @@ void BM_ParameterStoreLoadDisplayOrder(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * entries);
     ZDataRepository::Destroy();
 }
-BENCHMARK(BM_ParameterStoreLoadDisplayOrder)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParameterStoreLoadDisplayOrder)->Arg(BenchData::Sized(10'000))->Arg(BenchData::Sized(1'000'000))->Unit(benchmark::kMillisecond);
 
 }  // namespace

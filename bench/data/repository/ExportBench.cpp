@@ -26,6 +26,7 @@
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataValue.h"
 #include "support/BenchMeasurementColumn.h"
+#include "support/BenchWorld.h"
 #include "support/ThreadClock.h"
 
 namespace ExportBenchmarks {
@@ -86,8 +87,7 @@ public:
 
 Experiment& Shared()
 {
-    static Experiment experiment;
-    return experiment;
+    return BenchData::TheWorld<Experiment>();
 }
 
 // Times the stages of one export from its progress reports: the refresh

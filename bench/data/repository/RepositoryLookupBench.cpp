@@ -10,6 +10,7 @@
 #include <QtCore/QVector>
 
 #include "support/BenchMeasurementColumn.h"
+#include "support/BenchWorld.h"
 #include "data/inputs/ZDataInputSources.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/DataSourceTypes.h"
@@ -38,6 +39,7 @@ class Registry {
 public:
     explicit Registry(int count)
     {
+        BenchData::LetTheWorldGo();
         ZDataRepository::Create();
         repository = ZDataRepository::Instance();
         for (int i = 0; i < count; ++i) {
@@ -165,6 +167,7 @@ void HashedIsNameInUse(benchmark::State& state)
 void ResetRegistry(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
+    BenchData::LetTheWorldGo();
     ZDataRepository::Create();
     ZDataRepository* repository = ZDataRepository::Instance();
     for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include "data/analysis/ZDataSummary.h"
 #include "data/analysis/ZDataSummaryDefinition.h"
 #include "data/repository/ZDataRepository.h"
+#include "support/BenchWorld.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr int ColumnCount = 500;
 ZDataRepository* FreshRepository()
 {
     ZDataRepository::Destroy();
+    BenchData::LetTheWorldGo();
     ZDataRepository::Create();
     return ZDataRepository::Instance();
 }

@@ -10,6 +10,7 @@
 #include <cfloat>
 
 #include "support/BenchMeasurementColumn.h"
+#include "support/BenchWorld.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/DataSourceTypes.h"
 
@@ -32,6 +33,7 @@ class Registry {
 public:
     Registry(int count, int type)
     {
+        BenchData::LetTheWorldGo();
         ZDataRepository::Create();
         repository = ZDataRepository::Instance();
         for (int i = 0; i < count; ++i) {

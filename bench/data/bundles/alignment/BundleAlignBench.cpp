@@ -106,8 +106,10 @@ void AlignAll(benchmark::State& state, int mode)
         const long long before = HeapAllocationCount();
         bundle->UpdateData(rows, false);
         allocations += HeapAllocationCount() - before;
-        if (bundle->GetAlignedCount() < rows - 1)
+        if (bundle->GetAlignedCount() < rows - 1) {
             state.SkipWithError("the alignment did not reach the last row");
+            break;
+        }
     }
     Report(state, allocations, state.iterations() * rows);
 }

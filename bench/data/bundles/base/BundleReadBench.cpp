@@ -12,6 +12,7 @@
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 #include "support/BenchRecordedColumn.h"
+#include "support/BenchWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,8 +73,7 @@ public:
 
 AlignedBundles& Bundles()
 {
-    static AlignedBundles bundles;
-    return bundles;
+    return BenchData::TheWorld<AlignedBundles>();
 }
 
 template <class ReadBlock>

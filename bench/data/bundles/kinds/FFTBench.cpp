@@ -13,6 +13,7 @@
 #include "data/repository/ZDataRepository.h"
 #include "data/values/ZDataToken.h"
 #include "support/BenchRecordedColumn.h"
+#include "support/BenchWorld.h"
 
 #include <kissfft.hh>
 
@@ -142,8 +143,7 @@ public:
 
 SpectrumSetUp& SetUp()
 {
-    static SpectrumSetUp setUp;
-    return setUp;
+    return BenchData::TheWorld<SpectrumSetUp>();
 }
 
 void BM_SpectrumThroughTheSourceHandler(benchmark::State& state)

@@ -11,6 +11,7 @@
 #include "data/values/ZDataToken.h"
 #include "data/values/ZDataValue.h"
 #include "support/BenchRecordedColumn.h"
+#include "support/BenchWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,8 +70,7 @@ public:
 
 BoundHistogram& Histogram()
 {
-    static BoundHistogram bound;
-    return bound;
+    return BenchData::TheWorld<BoundHistogram>();
 }
 
 void BM_HistogramBinData(benchmark::State& state)

@@ -10,6 +10,7 @@
 #include "data/values/ZDataValue.h"
 #include "support/BenchBundle.h"
 #include "support/BenchRecordedColumn.h"
+#include "support/BenchWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,12 +29,14 @@ constexpr int BlockRows = 10000;
 constexpr int Inputs = 2;
 
 // A table of two recorded columns, aligned once; nobody holds it. Each
-// benchmark makes its own, so none outlives the repository: the repository
-// is made (and destroyed) here only when no other benchmark holds one.
+// benchmark makes its own, so none outlives the repository: the kept world
+// goes first, and the repository is made (and destroyed) here unless one
+// is left.
 struct Table {
     Table()
     {
         BenchData::EnsureBundleApplication();
+        BenchData::LetTheWorldGo();
         if (ZDataRepository::Instance() == nullptr) {
             ZDataRepository::Create();
             ownsRepository = true;

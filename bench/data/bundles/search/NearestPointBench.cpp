@@ -8,15 +8,17 @@
 #include "data/bundles/search/ZNearestDataPointThread.h"
 #include "data/repository/ZDataRepository.h"
 #include "data/values/ZDataToken.h"
+#include "support/BenchApplication.h"
 #include "support/BenchRecordedColumn.h"
+#include "support/BenchWorld.h"
+#include "support/BenchQuick.h"
 
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace NearestPointBenchmarks {
@@ -30,32 +32,32 @@ public:
     bool OwnerOptionB(const QUuid&) override { return false; }
 };
 
-// Counts the finder's reports; the bench thread has no queue, so they
-// arrive on the worker.
+// Counts the finder's reports, which the worker hands to the main thread's
+// queue.
 class ReportSignal : public ZEventHandlerHost {
 public:
     void OnReport(ZData::IDataBundle&, ZData::ZFindNearestPointEventArgs& args)
     {
-        std::scoped_lock lock(mutex);
         ++count;
         lastIndex = args.index;
-        arrived.notify_all();
     }
-    void WaitFor(int wanted)
+    bool WaitFor(int wanted)
     {
-        std::unique_lock lock(mutex);
-        arrived.wait(lock, [&] { return count >= wanted; });
+        return BenchData::RunEventsUntil([&] { return count >= wanted; });
     }
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int count = 0;
-    int lastIndex = -1;
+    std::atomic<int> count{0};
+    std::atomic<int> lastIndex{-1};
 };
 
-// One aligned pair per row count, in one repository for the whole run.
+// One aligned pair per row count, in one repository: the world of these
+// benchmarks. The alignment hands its results to the main thread's queue.
 class Pairs {
 public:
-    Pairs() { ZDataRepository::Create(); }
+    Pairs()
+    {
+        BenchData::MainThreadQueue();
+        ZDataRepository::Create();
+    }
     ~Pairs()
     {
         m_pairs.clear();
@@ -72,6 +74,7 @@ public:
                 pair->SetInputSource(i, ZDataToken(column->GetEUID(), column->DataSetId(), 1000, -1));
             }
             pair->UpdateData(-1, false);
+            BenchData::RunEventsUntil([&] { return pair->GetAlignedCount() == static_cast<int>(rows); });
         }
         return *pair;
     }
@@ -83,8 +86,7 @@ private:
 
 Pairs& AllPairs()
 {
-    static Pairs pairs;
-    return pairs;
+    return BenchData::TheWorld<Pairs>();
 }
 
 void BM_FinderSearch(benchmark::State& state)
@@ -101,7 +103,10 @@ void BM_FinderSearch(benchmark::State& state)
     finder.FindNearestPoint(0.3, 0.3, 1.0, 1.0, false);
     finder.GetWorker()->SetChunkPauseMs(static_cast<int>(state.range(1)));
     int wanted = 1;
-    signal.WaitFor(wanted);
+    if (!signal.WaitFor(wanted)) {
+        state.SkipWithError("the finder did not report");
+        return;
+    }
     for (auto _ : state) {
         finder.FindNearestPoint(0.3, 0.3, 1.0, 1.0, false);
         signal.WaitFor(++wanted);
@@ -143,9 +148,9 @@ void BM_BruteForce(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_FinderSearch)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, ZNearestDataPointThread::DefaultChunkPauseMs}})
+    ->ArgsProduct({{BenchData::Sized(10000), BenchData::Sized(100000), BenchData::Sized(1000000)}, {0, ZNearestDataPointThread::DefaultChunkPauseMs}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_BruteForce)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BruteForce)->Arg(BenchData::Sized(10000))->Arg(BenchData::Sized(100000))->Arg(BenchData::Sized(1000000))->Unit(benchmark::kMillisecond);
 
 }  // namespace NearestPointBenchmarks

@@ -6,6 +6,7 @@
 #include "data/repository/ZDataRepository.h"
 #include "data/values/ZStringDataValue.h"
 #include "support/BenchData.h"
+#include "support/BenchWorld.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
@@ -37,6 +38,7 @@ QStringList TypedNumbers()
 void BM_UserEnteredTypingCostStaysFlat(benchmark::State& state)
 {
     BenchData::Staging();
+    BenchData::LetTheWorldGo();
     ZDataRepository::Create();
     const QStringList texts = TypedNumbers();
     using Clock = std::chrono::steady_clock;

@@ -7,6 +7,7 @@
 #include "data/measurements/independent/ZTimeMeasurement.h"
 #include "data/repository/ZDataRepository.h"
 #include "support/BenchData.h"
+#include "support/BenchWorld.h"
 
 // The tests' hardware fakes are header-only over the hardware faces; the
 // road is measured over the same ones.
@@ -92,6 +93,7 @@ public:
 void SampleRoad(benchmark::State& state, bool withTimeColumn, double endLimit)
 {
     BenchData::Staging();
+    BenchData::LetTheWorldGo();
     ZDataRepository::Create();
     ZDataRepository* repository = ZDataRepository::Instance();
     const std::vector<double> block = SampleBlock();

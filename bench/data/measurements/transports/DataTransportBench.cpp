@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "support/BenchData.h"
+#include "support/BenchWorld.h"
 #include "data/datasets/ZDataSet.h"
 #include "data/measurements/transports/ZMultiMeasurementDataTransport.h"
 #include "data/measurements/sensor/ZSensorMeasurement.h"
@@ -27,11 +28,18 @@ struct Recording {
     ZDataSet* run = nullptr;
 };
 
+// The repository the recordings live in: the world of these benchmarks.
+struct TransportRepository {
+    TransportRepository() { ZDataRepository::Create(); }
+    ~TransportRepository() { ZDataRepository::Destroy(); }
+    TransportRepository(const TransportRepository&) = delete;
+    TransportRepository& operator=(const TransportRepository&) = delete;
+};
+
 Recording MakeRecording(int count)
 {
     BenchData::Staging();
-    if (ZDataRepository::Instance() == nullptr)
-        ZDataRepository::Create();
+    BenchData::TheWorld<TransportRepository>();
     auto* column = new ZSensorMeasurement(QUuid::createUuid());
     ZDataRepository::Instance()->AddDataSource(column);
     IDataStorage* independent = nullptr;

@@ -405,16 +405,21 @@ void ZDataBundle::FollowIndependentSourceDeletion(ZData::IDataSource& column, bo
 
 ZData::IIndependentMeasurement* ZDataBundle::AdoptIndependentSource(ZData::IIndependentMeasurement* source)
 {
+    // Every kind follows the inputs already bound, the row index too: an
+    // index made after its Y input was bound would count no rows. Only the
+    // columns with data sets of their own batch and suspend them.
     auto* column = dynamic_cast<ZIndependentMeasurement*>(source);
     if (column != nullptr)
         column->SuspendDataSets(m_inputsDetached);
-    if (column != nullptr && !m_inputsDetached) {
-        column->BeginBatchUpdate();
+    if (!m_inputsDetached) {
+        if (column != nullptr)
+            column->BeginBatchUpdate();
         for (const auto& input : m_inputs) {
             if (input->GetDataSource() != nullptr)
                 source->AddAssociation(input->GetSourceToken());
         }
-        column->EndBatchUpdate();
+        if (column != nullptr)
+            column->EndBatchUpdate();
     }
     m_independentSources.append(source);
     for (const auto& input : m_inputs)

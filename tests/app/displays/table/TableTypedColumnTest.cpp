@@ -1,11 +1,14 @@
 // A column the user makes in a table and types into, on the page's road:
 // the real dispatcher, engine and libraries, in a fresh workbook and after a
 // recorded run, run-tracked or not. The typed values are read back by the
-// table, drawn by a graph, and kept by a save and an open.
+// table, drawn by a graph against another typed column and against time, and
+// kept by a save and an open.
 #include "app/viewmodels/experiment/ExperimentViewModelFixture.h"
 
 #include "app/displays/table/TableFixture.h"
 #include "app/engine/handler/HandlerParams.h"
+#include "data/repository/IRepository.h"
+#include "data/values/ZDataToken.h"
 
 #include <QtCore/QUuid>
 
@@ -119,6 +122,18 @@ protected:
         return m_installation.filePath(QString::fromStdString(name)).toStdString();
     }
 
+    // The graph's X column when the page gives it none of the user's: the
+    // master time.
+    TypedColumn MasterTime()
+    {
+        TypedColumn time;
+        OnEngine([&] {
+            const ZDataToken token = ZData::IRepository::Instance()->GetMasterTimeToken();
+            time.euid = HandlerParams::EuidText(token.GetEUID());
+            time.unitType = token.GetUnitType();
+        });
+        return time;
+    }
     // A graph of y against x, both 0..10 (X over 100 columns, Y over 50
     // rows), connected to y's data set; the connect's answer.
     JsonValue ConnectGraph(const TypedColumn& x, const TypedColumn& y, int dataGroup)
@@ -199,6 +214,13 @@ TEST_F(TableTypedColumnTest, ANewColumnTakesTheTypedValuesAndAGraphASaveAndAnOpe
         const JsonValue drawn = ReadGraph(Member(connected, "DataInterfaceID").AsString(), masses.size());
         EXPECT_EQ(CellNumbers(Member(drawn, "XPixels")), columns) << JsonText(drawn);
         EXPECT_EQ(CellNumbers(Member(drawn, "YPixels")), rows) << JsonText(drawn);
+        // Against time a typed column is drawn at its row numbers, 1, 2, 3.
+        const JsonValue onTime = ConnectGraph(MasterTime(), mass, dataGroup);
+        ASSERT_TRUE(Member(onTime, "DataInterfaceID").IsString()) << JsonText(onTime);
+        const JsonValue drawnOnTime = ReadGraph(Member(onTime, "DataInterfaceID").AsString(), masses.size());
+        EXPECT_EQ(CellNumbers(Member(drawnOnTime, "XPixels")), (std::vector<double>{10, 20, 30}))
+            << JsonText(drawnOnTime);
+        EXPECT_EQ(CellNumbers(Member(drawnOnTime, "YPixels")), rows) << JsonText(drawnOnTime);
 
         const std::string saved = FilePath("typed" + std::to_string(++workbook) + ".vrlab");
         ASSERT_EQ(Ask("ApplicationService", "save", R"({"sourceFilePath":")" + saved + "\"}"), JsonValue(true));
