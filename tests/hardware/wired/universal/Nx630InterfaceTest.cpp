@@ -1,3 +1,4 @@
+#include "hardware/manager/HardwareEventLog.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
@@ -528,6 +529,27 @@ TEST(Nx630Interface, DigitalEdgesReachTheCustomTimersTimedWithinTheirMinute)
     EXPECT_EQ(rises.samples->Times(), std::vector<double>{61.5}) << "the fall matches no test";
     EXPECT_EQ(rig.events->events, (QStringList{QStringLiteral("Digital 23"), QStringLiteral("Digital 23")}));
     EXPECT_TRUE(rig.interface->StopSampling());
+    rig.manager->digitalInterface = nullptr;
+}
+
+TEST(Nx630Interface, APlugOnADigitalInputAnnouncesTheCustomTimersOnItAvailable)
+{
+    InterfaceRig rig;
+    ASSERT_TRUE(rig.Attach());
+    QuarvoDigitalInterface service(*rig.manager, &rig.database,
+                                   {[](int id) { return new QuarvoSensor(id); }, [](QuarvoSensor*) {}});
+    rig.manager->digitalInterface = &service;
+    DigitalTestSupport::RecordedCustomTimer rises(service, {{rig.interface->GetChannel(23), 2}});
+    ASSERT_NE(rises.measurement, nullptr);
+    HardwareTestSupport::HardwareEventLog log(*rig.manager);
+    // Presence bit 8 is the first digital input.
+    rig.device.SetParameterAnswer(0, Nx630Parameter::PortStates, 0x0100);
+    rig.interface->PollForConnections();
+    EXPECT_TRUE(rises.measurement->IsAvailable());
+    const QString id = QString::number(rises.measurement->GetId());
+    EXPECT_EQ(log.Count(QStringLiteral("MeasurementMaskChanged ") + id), 1) << log.Events().join(u',').toStdString();
+    EXPECT_EQ(log.Count(QStringLiteral("MeasurementAvailabilityChanged ") + id), 0)
+        << "that event tells of a measurement that became unavailable";
     rig.manager->digitalInterface = nullptr;
 }
 
