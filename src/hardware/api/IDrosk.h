@@ -338,6 +338,11 @@ public:
     // A measurement became available, or unavailable.
     ZEvent<IDrosk&, MeasurementEventArgs&> MeasurementMaskChanged;
     ZEvent<IDrosk&, MeasurementEventArgs&> MeasurementAvailabilityChanged;
+    // The one of those two that tells of the state given.
+    ZEvent<IDrosk&, MeasurementEventArgs&>& MeasurementReadinessEvent(bool available)
+    {
+        return available ? MeasurementMaskChanged : MeasurementAvailabilityChanged;
+    }
     // A measurement got a new name.
     ZEvent<IDrosk&, MeasurementEventArgs&> MeasurementSettingChanged;
     ZEvent<IDrosk&, MeasurementQueryEventArgs&> MeasurementQuery;

@@ -249,7 +249,7 @@ void QuarvoSensor::ApplyMeasurementMask(int mask)
             if (measurement->IsInternal())
                 continue;
             Drosk::MeasurementEventArgs args(measurement);
-            (available ? hardware.MeasurementMaskChanged : hardware.MeasurementAvailabilityChanged).Raise(hardware, args);
+            hardware.MeasurementReadinessEvent(available).Raise(hardware, args);
         }
     };
     const int previous = m_measurementMask;
@@ -282,7 +282,7 @@ void QuarvoSensor::RaiseMeasurementAvailability()
             continue;
         Drosk::IDrosk& hardware = *m_environment.hardware;
         Drosk::MeasurementEventArgs args(measurement.get());
-        (ready ? hardware.MeasurementMaskChanged : hardware.MeasurementAvailabilityChanged).Raise(hardware, args);
+        hardware.MeasurementReadinessEvent(ready).Raise(hardware, args);
     }
 }
 

@@ -270,6 +270,15 @@ void BLEDDevice::DropConnection()
     RaiseDisconnected(-1);
 }
 
+void BLEDDevice::DiscoveredIds(QVector<quint32>& services, QVector<quint32>& characteristics) const
+{
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    for (const BLEDService& service : m_services)
+        services.append(service.id);
+    for (const BLEDCharacteristic& characteristic : m_characteristics)
+        characteristics.append(characteristic.id);
+}
+
 void BLEDDevice::ClearLists()
 {
     std::lock_guard<std::mutex> lock(m_listMutex);

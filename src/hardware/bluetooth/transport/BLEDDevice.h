@@ -47,6 +47,9 @@ public:
     quint32 HandleOf(quint32 characteristicId) const;
     // The dongle failed: the link is gone without a word to it.
     void DropConnection();
+    // The ids of the services and characteristics that discovery kept, in
+    // the order found.
+    void DiscoveredIds(QVector<quint32>& services, QVector<quint32>& characteristics) const;
 
     const BgLib::BdAddress bdAddress;
     const bool publicAddress;

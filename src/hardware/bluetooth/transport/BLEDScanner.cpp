@@ -202,8 +202,13 @@ void BLEDScanner::GetDeviceList(QVector<BLEDeviceSummary>& list)
         std::lock_guard<std::mutex> lock(devicesMutex);
         PruneStaleDevicesLocked(removed);
         for (int i = devices.size() - 1; i >= 0; --i) {
-            BLEDeviceSummary summary = SummaryOf(*devices[i]);
-            summary.connected = devices[i]->connected;
+            auto* device = dynamic_cast<BLEDDevice*>(devices[i]);
+            if (device == nullptr)
+                break;
+            BLEDeviceSummary summary = SummaryOf(*device);
+            summary.distance = device->GetDistance();
+            summary.connected = device->IsConnected();
+            device->DiscoveredIds(summary.serviceIds, summary.characteristicIds);
             list.append(summary);
         }
         SortByName(list);

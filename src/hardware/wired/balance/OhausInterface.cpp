@@ -189,7 +189,9 @@ bool OhausInterface::StartSampling(quint32 /*startCode*/)
     const QuarvoSensor* sensor = BalanceSensor();
     if (!m_driver || !sensor)
         return false;
-    return m_driver->StartSampling(static_cast<int>(sensor->GetSampleRate(false)));
+    // The period in use, which the sensor times its readings with: the one
+    // asked for may lie just under it ("1.9996 s" samples at 2 s).
+    return m_driver->StartSampling(static_cast<int>(sensor->GetSampleRate(true)));
 }
 
 bool OhausInterface::StopSampling()

@@ -247,6 +247,22 @@ TEST_F(BLEDScannerTest, ABeltConnectsWithOnlyItsHeartRateCharacteristic)
     EXPECT_TRUE(belt->Connect(5000)) << "a second connect finds the link up";
 }
 
+TEST_F(BLEDScannerTest, TheListTellsADevicesDistanceLinkAndWhatItsDiscoveryFound)
+{
+    BLEDDevice* belt = ConnectedBelt();
+    ASSERT_NE(belt, nullptr);
+    QVector<BLEDeviceSummary> list;
+    scanner->GetDeviceList(list);
+    ASSERT_EQ(list.size(), 1);
+    // Heard once at -60 dBm without a Tx Power Level, which counts as 0 dBm.
+    EXPECT_DOUBLE_EQ(list[0].distance, 1000.0);
+    EXPECT_TRUE(list[0].connected);
+    // Of the belt's three services only Heart Rate is one the dongle path
+    // knows, and of its characteristics the measurement.
+    EXPECT_EQ(list[0].serviceIds, QVector<quint32>{0x0D18});
+    EXPECT_EQ(list[0].characteristicIds, QVector<quint32>{kHeartRateMeasurementId});
+}
+
 TEST_F(BLEDScannerTest, NotificationsReadsAndTheirFailuresReachTheDriver)
 {
     BLEDDevice* belt = ConnectedBelt();
@@ -414,6 +430,10 @@ TEST_F(BLEDScannerTest, FourPassesWithoutAConnectionTakeTwentyFourSeconds)
     EXPECT_EQ(dongle.Commands(Ids::GapClass, Ids::ConnectDirect).size(), 4u);
     EXPECT_FALSE(device->IsConnected());
     EXPECT_TRUE(device->connected) << "kept from pruning";
+    QVector<BLEDeviceSummary> list;
+    scanner->GetDeviceList(list);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_FALSE(list[0].connected) << "the list tells of the link, not of the flag that keeps the device";
 }
 
 TEST_F(BLEDScannerTest, AnUnpluggedDongleEndsEveryLink)

@@ -97,6 +97,34 @@ TEST_F(OhausInterfaceTest, APortThatDoesNotOpenLeavesTheInterfaceUnconnected)
     EXPECT_EQ(balance->GetSerialPort(), nullptr);
 }
 
+TEST_F(OhausInterfaceTest, AnOhausBalanceIsReadAtThePeriodItsSensorTimesTheReadingsWith)
+{
+    SimulatedBalance ohaus(SimulatedBalance::Kind::Ohaus);
+    SerialPort port(QStringLiteral("FTDIBUS\\COMPORT&VID_0403&PID_6015"), ohaus.LinePath());
+    const std::unique_ptr<OhausInterface> balance = Make(OhausInterface::OhausType);
+    ASSERT_TRUE(balance->AttachSerialPort(&port));
+    ASSERT_TRUE(ohaus.WaitForCommands(1, 2000)) << "the greeting";
+    balance->PollForConnections();
+    QuarvoSensor* sensor = balance->GetChannel(0)->GetSensor();
+    ASSERT_NE(sensor, nullptr);
+    // Asked for a hair under two seconds, the sensor samples at two.
+    sensor->SetSampleRate(1.9996);
+    ASSERT_EQ(sensor->GetSampleRate(true), 2.0);
+    clock.AdvanceMilliseconds(200);
+    ASSERT_TRUE(balance->PrepareSampling());
+    ASSERT_TRUE(balance->StartSampling(0));
+    ASSERT_TRUE(ohaus.WaitForCommands(2, 2000)) << "the first reading, at once";
+    clock.AdvanceMilliseconds(1000);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ohaus.Commands().size(), 2u) << "no reading a second on";
+    clock.AdvanceMilliseconds(1000);
+    ASSERT_TRUE(ohaus.WaitForCommands(3, 2000));
+    const auto commands = ohaus.Commands();
+    EXPECT_EQ(commands[2].text, QStringLiteral("P"));
+    EXPECT_EQ(commands[2].atMs - commands[1].atMs, 2000);
+    balance->StopSampling();
+}
+
 TEST_F(OhausInterfaceTest, AnAdamBalanceDeliversItsLinesAndIsDroppedWhenSilent)
 {
     SimulatedBalance adam(SimulatedBalance::Kind::Adam);

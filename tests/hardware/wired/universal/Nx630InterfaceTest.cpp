@@ -1,3 +1,4 @@
+#include "hardware/manager/HardwareEventLog.h"
 #include "hardware/sensors/QuarvoInterfaceChannel.h"
 #include "hardware/sensors/QuarvoMeasurement.h"
 #include "hardware/sensors/QuarvoMeasurementMacro.h"
@@ -507,28 +508,52 @@ TEST(Nx630Interface, ChannelScalingFollowsGainsAndDividers)
         EXPECT_DOUBLE_EQ(smaller.interface->ScaleAnalogValue(c.channel, 1.0), c.scale) << c.channel;
 }
 
-TEST(Nx630Interface, DigitalEdgesReachTheCustomTimersTimedWithinTheirMinute)
-{
+// An attached interface whose first digital input carries a custom timer of
+// the manager's digital timing service; the timer takes each rise.
+class Nx630CustomTimer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.Attach());
+        rig.manager->digitalInterface = &service;
+        rises.emplace(service, std::vector<DigitalTestSupport::RecordedCustomTimer::Event>{
+                                   {rig.interface->GetChannel(23), 2}});
+        ASSERT_NE(rises->measurement, nullptr);
+    }
+    void TearDown() override { rig.manager->digitalInterface = nullptr; }
+
     InterfaceRig rig;
-    ASSERT_TRUE(rig.Attach());
-    QuarvoDigitalInterface service(*rig.manager, &rig.database,
-                                   {[](int id) { return new QuarvoSensor(id); }, [](QuarvoSensor*) {}});
-    rig.manager->digitalInterface = &service;
-    // Each rise on the first digital input is a sequence of its own.
-    DigitalTestSupport::RecordedCustomTimer rises(service, {{rig.interface->GetChannel(23), 2}});
-    ASSERT_NE(rises.measurement, nullptr);
+    QuarvoDigitalInterface service{*rig.manager, &rig.database,
+                                   {[](int id) { return new QuarvoSensor(id); }, [](QuarvoSensor*) {}}};
+    std::optional<DigitalTestSupport::RecordedCustomTimer> rises;
+};
+
+TEST_F(Nx630CustomTimer, DigitalEdgesReachTheCustomTimersTimedWithinTheirMinute)
+{
     // Readiness follows the plugs, which this test leaves alone.
-    rises.measurement->SetAvailable(true);
+    rises->measurement->SetAvailable(true);
     ASSERT_TRUE(rig.interface->PrepareSampling());
     ASSERT_TRUE(rig.interface->StartSampling(0));
     using S = SimulatedBlockStream;
     rig.Stream(S().Words(5, {S::EventWord(0, 15, 0), S::EventWord(1500000, 0, 0), S::EventWord(250000, 0, 1)})
                    .Bytes());
     rig.interface->PollForData();
-    EXPECT_EQ(rises.samples->Times(), std::vector<double>{61.5}) << "the fall matches no test";
+    EXPECT_EQ(rises->samples->Times(), std::vector<double>{61.5}) << "the fall matches no test";
     EXPECT_EQ(rig.events->events, (QStringList{QStringLiteral("Digital 23"), QStringLiteral("Digital 23")}));
     EXPECT_TRUE(rig.interface->StopSampling());
-    rig.manager->digitalInterface = nullptr;
+}
+
+TEST_F(Nx630CustomTimer, APlugOnADigitalInputAnnouncesTheCustomTimersOnItAvailable)
+{
+    HardwareTestSupport::HardwareEventLog log(*rig.manager);
+    // Presence bit 8 is the first digital input.
+    rig.device.SetParameterAnswer(0, Nx630Parameter::PortStates, 0x0100);
+    rig.interface->PollForConnections();
+    EXPECT_TRUE(rises->measurement->IsAvailable());
+    const QString id = QString::number(rises->measurement->GetId());
+    EXPECT_EQ(log.Count(QStringLiteral("MeasurementMaskChanged ") + id), 1) << log.Events().join(u',').toStdString();
+    EXPECT_EQ(log.Count(QStringLiteral("MeasurementAvailabilityChanged ") + id), 0)
+        << "that event tells of a measurement that became unavailable";
 }
 
 TEST(Nx630Interface, EmptyDigitalInputsReportEdgesOnlyWhileACustomTimerIsDefined)

@@ -286,7 +286,7 @@ void QuarvoDigitalInterface::UpdateDigitalChannels()
         }
         measurement->SetAvailable(ready);
         Drosk::MeasurementEventArgs args(measurement);
-        m_hardware.MeasurementAvailabilityChanged.Raise(m_hardware, args);
+        m_hardware.MeasurementReadinessEvent(ready).Raise(m_hardware, args);
     }
 }
 

@@ -62,7 +62,7 @@ public:
     bool IsChannelInCustomTimer(const QuarvoInterfaceChannel* channel) const override;
     // Every custom timer's measurement is ready when each of its events'
     // channels is plugged (or detects no plugs) on a connected interface;
-    // the manager's MeasurementAvailabilityChanged follows on every call.
+    // the manager's event of that state follows on every call.
     void UpdateDigitalChannels() override;
 
     // The interface is about to be deleted: the custom timers' events on

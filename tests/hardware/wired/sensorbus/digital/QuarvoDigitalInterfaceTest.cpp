@@ -19,9 +19,12 @@ class ListingDrosk final : public TestSupport::FakeDrosk, public ZEventHandlerHo
 public:
     ListingDrosk()
     {
+        MeasurementMaskChanged.AddHandler(
+            ZTwoArgDelegate<ListingDrosk, ListingDrosk, Drosk::IDrosk&, Drosk::MeasurementEventArgs&>(
+                this, &ListingDrosk::OnAvailable));
         MeasurementAvailabilityChanged.AddHandler(
             ZTwoArgDelegate<ListingDrosk, ListingDrosk, Drosk::IDrosk&, Drosk::MeasurementEventArgs&>(
-                this, &ListingDrosk::OnAvailability));
+                this, &ListingDrosk::OnUnavailable));
         SensorRemoved.AddHandler(ZTwoArgDelegate<ListingDrosk, ListingDrosk, Drosk::IDrosk&, Drosk::SensorEventArgs&>(
             this, &ListingDrosk::OnSensorRemoved));
     }
@@ -30,14 +33,20 @@ public:
 
     QVector<Drosk::IInterface*> interfaces;
     QVector<Drosk::ISensor*> unconnected;
+    // The measurement's flag at each announcement, and whether the event
+    // raised was the one that announces it available.
     std::vector<bool> availability;
+    std::vector<bool> announcedAvailable;
     std::vector<const Drosk::ISensor*> removed;
 
 private:
     void OnSensorRemoved(Drosk::IDrosk&, Drosk::SensorEventArgs& args) { removed.push_back(args.sensor); }
-    void OnAvailability(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args)
+    void OnAvailable(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args) { Note(args, true); }
+    void OnUnavailable(Drosk::IDrosk&, Drosk::MeasurementEventArgs& args) { Note(args, false); }
+    void Note(const Drosk::MeasurementEventArgs& args, bool available)
     {
         availability.push_back(args.measurement->IsAvailable());
+        announcedAvailable.push_back(available);
     }
 };
 
@@ -166,11 +175,14 @@ TEST_F(QuarvoDigitalInterfaceTest, ACustomTimerIsReadyOnlyWhenItsChannelsArePlug
     EXPECT_TRUE(service.IsChannelInCustomTimer(first.GetChannelList()[2]));
     EXPECT_FALSE(service.IsChannelInCustomTimer(first.GetChannelList()[1]));
     hardware.availability.clear();
+    hardware.announcedAvailable.clear();
     service.UpdateDigitalChannels();
     EXPECT_EQ(hardware.availability, (std::vector<bool>{false, true}));
+    EXPECT_EQ(hardware.announcedAvailable, hardware.availability) << "each with the event of its state";
     first.GetChannelList()[2]->SetPlugged(true);
     service.UpdateDigitalChannels();
     EXPECT_EQ(hardware.availability, (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(hardware.announcedAvailable, hardware.availability);
 }
 
 TEST_F(QuarvoDigitalInterfaceTest, SettingsKeepTheEventsAndAnUnknownIndexAnswersFalse)
