@@ -223,6 +223,9 @@ public:
     void GetInputStatisticsList(int, QList<ZPhysicalQuantity>&) override {}
 
     bool IsInputDirectlyEditable(int i) override;
+    // Whether a quick calculation, smoothing or user offset lies upstream
+    // of the input: its values are then not the data set's own.
+    static bool HasReshapingAdapter(ZDataInput& input);
 
     ZDataMeasurement* GetInputSensorMeasurement(int i) override;
     ZDataMeasurement* GetInputCalculation(int i) override;

@@ -449,13 +449,16 @@ bool ZDataBundleFace::IsInputDirectlyEditable(int i)
 {
     ZDataInput* input = GetInput(i);
     const ZData::IDataInfo* dataSet = input != nullptr ? input->GetDataInfo() : nullptr;
-    if (dataSet == nullptr || dataSet->IsReadOnly())
-        return false;
+    return dataSet != nullptr && !dataSet->IsReadOnly() && !HasReshapingAdapter(*input);
+}
+
+bool ZDataBundleFace::HasReshapingAdapter(ZDataInput& input)
+{
     for (const int type : {ZDataAdapterType::QuickCalculation, ZDataAdapterType::Smooth, ZDataAdapterType::UserOffset}) {
-        if (input->FindAdapterOfType(type, true) != nullptr)
-            return false;
+        if (input.FindAdapterOfType(type, true) != nullptr)
+            return true;
     }
-    return true;
+    return false;
 }
 
 // ---- The objects behind an input ----

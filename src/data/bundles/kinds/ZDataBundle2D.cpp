@@ -418,3 +418,13 @@ double ZDataBundle2D::GetInputDataOffset(int i)
     input->ToInputUnits(value);
     return value.ToDouble();
 }
+
+bool ZDataBundle2D::IsInputDirectlyEditable(int i)
+{
+    ZDataInput* input = GetInput(i);
+    if (input == nullptr || !IsTimeSourceType(static_cast<quint32>(SourceTypeOf(input))))
+        return ZDataBundleFace::IsInputDirectlyEditable(i);
+    ZDataInput* other = OtherInput(i);
+    const ZData::IDataInfo* info = other != nullptr ? other->GetDataInfo() : nullptr;
+    return info != nullptr && info->IndependentSupportsDataOffset() && !HasReshapingAdapter(*other);
+}

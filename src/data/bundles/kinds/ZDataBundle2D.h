@@ -83,6 +83,8 @@ public:
     int SetInputDataOffset(int i, double offset) override;
     int AddInputDataOffset(int i, double offset) override;
     double GetInputDataOffset(int i) override;
+    // A time axis is edited by moving the other input's run in time.
+    bool IsInputDirectlyEditable(int i) override;
     void RequestInterpolation(int mode, const ZDataValue& data, unsigned input) override;
     void StopInterpolation() override;
     void FindNearestPoint(double targetX, double targetY, double weightX, double weightY,
@@ -137,6 +139,9 @@ protected:
     void HandleSelectionRemoved(ZData::ZSelectionEventArgs& args) override;
     void HandleInterpolatedValues(ZInterpolationController& controller,
                                   ZData::ZInterpolatedValuesResultArgs& args) override;
+    // A prediction set deleted for good can no longer be brought back.
+    void OnRecoverableDataSetDeleted(ZRecoverableDataListener& listener,
+                                     ZData::ZDataSetDeletedEventArgs& args) override;
 
 private:
     // Rows one point entry appended to one input, as data-set rows.

@@ -2,6 +2,7 @@
 
 #include "core/support/ZExperimentUIDManager.h"
 #include "data/datasets/IDataInfo.h"
+#include "data/datasets/ZDataSetEventArgs.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/measurements/base/IDataMeasurement.h"
 #include "data/measurements/base/ZDataMeasurement.h"
@@ -198,4 +199,12 @@ void ZDataBundle2D::UndoDeletePredictionSet()
     if (m_deletedPredictionSets.isEmpty() || repository == nullptr)
         return;
     repository->GetRunControl()->RestoreGroupDataSet(PredictionGroupType, m_deletedPredictionSets.takeLast());
+}
+
+void ZDataBundle2D::OnRecoverableDataSetDeleted(ZRecoverableDataListener& listener,
+                                                ZData::ZDataSetDeletedEventArgs& args)
+{
+    const QUuid id = args.dataSetId;
+    ZDataBundleFace::OnRecoverableDataSetDeleted(listener, args);
+    m_deletedPredictionSets.removeAll(id);
 }

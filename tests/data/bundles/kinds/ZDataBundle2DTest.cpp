@@ -7,6 +7,7 @@
 #include "data/datasets/DataSetTestSupport.h"
 #include "data/datasets/IDataInfo.h"
 #include "data/datasets/ZDataSet.h"
+#include "data/datasets/ZDataSetEventArgs.h"
 #include "data/inputs/ZDataInput.h"
 #include "data/values/DataSourceTypes.h"
 #include "data/values/ZDataResultCode.h"
@@ -288,6 +289,36 @@ TEST_F(Bundle2DTest, AnOffsetOnATimeAxisMovesTheOtherRunNotTheTimeColumn)
     EXPECT_EQ(pair->SetInputDataOffset(2, 1.0), CodeNumber(ZDataResultCode::InputIndexInvalid));
 }
 
+TEST_F(Bundle2DTest, ATimeAxisIsEditableWhenTheOtherRunCanBeMovedInTime)
+{
+    struct Case {
+        const char* name;
+        bool bindY;
+        bool offsetOnY;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"a plain run", true, false, true},
+        {"a run shown through a user offset", true, true, false},
+        {"no run at all", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pair = std::make_unique<ZDataBundle2D>(&owner);
+        auto* time = Add(new InputTests::FakeMeasurement(ZDataSourceType::Time));
+        time->currentDataSet = time->AddDataSet(4);
+        Bind(0, *time, time->currentDataSet);
+        if (c.bindY) {
+            auto* y = AddColumn(4);
+            Bind(1, *y, y->currentDataSet);
+        }
+        if (c.offsetOnY)
+            pair->GetYInput()->AddUpstreamAdapter(new ZAdapterOffset(ZDataAdapterType::UserOffset, 1.0));
+        EXPECT_EQ(pair->IsInputDirectlyEditable(0), c.editable);
+    }
+    EXPECT_FALSE(pair->IsInputDirectlyEditable(2));
+}
+
 // ---- Reads by value and growing inputs ----
 
 TEST_F(Bundle2DTest, YIsReadByIndependentValueUnlessItIsReadThroughAnOutput)
@@ -565,6 +596,27 @@ TEST_F(Bundle2DTest, OnlyASensorColumnsPredictionSetIsDeleted)
     EXPECT_EQ(pair->GetDeletedPredictionSets(), QList<QUuid>({set}));
     pair->UndoDeletePredictionSet();
     EXPECT_TRUE(pair->GetDeletedPredictionSets().isEmpty());
+}
+
+TEST_F(Bundle2DTest, APredictionSetDeletedForGoodCannotBeBroughtBack)
+{
+    auto* x = Add(new PredictionColumn());
+    auto* y = Add(new PredictionColumn());
+    Bind(0, *x, x->AddPredictionSet());
+    const QUuid older = y->AddPredictionSet();
+    Bind(1, *y, older);
+    ASSERT_EQ(pair->DeletePredictionSet(), 0);
+    const QUuid newer = y->AddPredictionSet();
+    Bind(1, *y, newer);
+    ASSERT_EQ(pair->DeletePredictionSet(), 0);
+    ASSERT_EQ(pair->GetDeletedPredictionSets(), QList<QUuid>({older, newer}));
+
+    // The column lets the newer set go, kept first, then for good.
+    for (const bool kept : {true, false}) {
+        ZData::ZDataSetDeletedEventArgs deleted(newer, y->DataSet(newer), kept);
+        y->ZDataSetDeleted.Raise(*y, deleted);
+    }
+    EXPECT_EQ(pair->GetDeletedPredictionSets(), QList<QUuid>({older}));
 }
 
 TEST_F(Bundle2DTest, TheLatestPointIsOnlyReadWhileDataAreCollected)
