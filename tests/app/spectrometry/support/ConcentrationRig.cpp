@@ -155,13 +155,6 @@ QUuid ConcentrationRig::RunIdOf(int run) const
     return ZData::IRepository::GetDataParameterManager()->GetRunIDForRunNumber(static_cast<unsigned>(run));
 }
 
-std::string JsonText(const JsonValue& value)
-{
-    std::string text;
-    WriteJson(value, text);
-    return text;
-}
-
 std::string MemberText(const JsonValue& reply, const std::string& key)
 {
     if (!reply.IsObject() || reply.AsObject().count(key) == 0)

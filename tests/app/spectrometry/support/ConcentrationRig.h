@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/spectrometry/requests/SpectrometryModuleViewModel.h"
+#include "app/spectrometry/support/JsonTexts.h"
 #include "app/spectrometry/support/SpectrometryRig.h"
 #include "app/bridge/JsonValue.h"
 
@@ -56,7 +57,6 @@ protected:
     SpectrometryModuleViewModel m_viewModel{QUuid::createUuid()};
 };
 
-std::string JsonText(const JsonValue& value);
 // One member of an object reply as JSON text; "<missing>" when absent.
 std::string MemberText(const JsonValue& reply, const std::string& key);
 
