@@ -115,7 +115,12 @@ struct TypedColumn {
     std::string columnId;
     std::string euid;
     bool runTracked = false;
+    // The run of the data set the column shows, as code 15 answered.
     int run = 0;
+    // A run-tracked column's values belong to its run and go with it when
+    // the user deletes the run: the column is left with no data set to
+    // type into.
+    bool runDeleted = false;
     std::map<int, double> rows;
 };
 
@@ -451,8 +456,10 @@ private:
         }
         m_model.runs.erase(m_model.runs.begin() + static_cast<std::ptrdiff_t>(which));
         for (TypedColumn& column : m_model.columns)
-            if (column.runTracked && column.run == run)
+            if (column.runTracked && column.run == run) {
                 column.rows.clear();
+                column.runDeleted = true;
+            }
     }
 
     void ResetHardware()
@@ -577,7 +584,7 @@ private:
         column.columnId = columnId;
         column.euid = TextMember(made, "MeasurementEUID");
         column.runTracked = runTracked;
-        column.run = static_cast<int>(KelvanePage::NumberMember(made, "TableRunNumber").value_or(0));
+        column.run = static_cast<int>(KelvanePage::NumberMember(made, "RunNumber").value_or(0));
         if (column.euid.empty()) {
             Fail("1 (typed values)", "code 15 answered " + Text(made));
             return;
@@ -609,11 +616,16 @@ private:
                                                             R"(","DataIndex":)" + std::to_string(row) +
                                                             R"(,"StringValue":")" + text.str() +
                                                             R"(","SetAsNumber":true)");
-        if (KelvanePage::NumberMember(written, "dataError").value_or(-1) != 0) {
-            Fail("1 (typed values)", "code 7 answered " + Text(written));
+        // Without a data set the write is refused (error 2) and stores nothing.
+        const int expected = column.runDeleted ? 2 : 0;
+        if (KelvanePage::NumberMember(written, "dataError").value_or(-1) != expected) {
+            Fail("1 (typed values)", "code 7 into the column of " +
+                                         std::string(column.runDeleted ? "a deleted run" : "a live data set") +
+                                         " answered " + Text(written));
             return;
         }
-        column.rows[row] = value;
+        if (!column.runDeleted)
+            column.rows[row] = value;
     }
 
     void ReadGraph(const Step& step)
@@ -730,8 +742,8 @@ private:
         return read;
     }
     // A read of the whole run: every sample inside the X window at its
-    // pixel, and (once zoomed reads keep only the plot) no more than one
-    // point beside the plot on each side.
+    // pixel, and beside the plot only the points a line into or out of it
+    // needs.
     void CheckGraphRead(const std::string& graph, const std::string& yAxis, const std::string& data,
                         const std::vector<double>& values, std::pair<double, double> x, std::pair<double, double> y,
                         const char* how)
@@ -753,11 +765,14 @@ private:
                                   kPlotHeight - std::trunc((values[i] - y.first) * kPlotHeight / (y.second - y.first) + 0.5));
         }
         std::vector<std::pair<double, double>> inside;
-        int beside = 0;
+        int left = 0;
+        int right = 0;
         for (std::size_t i = 0; i < xs->AsArray().size(); ++i) {
             const double column = xs->AsArray()[i].AsNumber();
-            if (column < 0 || column > kPlotWidth)
-                ++beside;
+            if (column < 0)
+                ++left;
+            else if (column > kPlotWidth)
+                ++right;
             else
                 inside.emplace_back(column, ys->AsArray()[i].AsNumber());
         }
@@ -770,9 +785,12 @@ private:
                                            ": " + Text(read));
             return;
         }
-        if (!KnownFaults::IsGuarded(KnownFaults::Fault::ZoomedReadKeepsOnlyThePlot) && beside > 2)
-            Fail("1 (runs read back)", std::string("the ") + how + " graph sends " + std::to_string(beside) +
-                                           " points outside the plot");
+        // Left of the plot only the sample the line into it starts from;
+        // right of it the one the line out of it ends on and the run's last,
+        // where a continued read would start its line.
+        if (left > 1 || right > 2)
+            Fail("1 (runs read back)", std::string("the ") + how + " graph sends " + std::to_string(left) +
+                                           " points left of the plot and " + std::to_string(right) + " right of it");
     }
 
     // ---- Files ----
