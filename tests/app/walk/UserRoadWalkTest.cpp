@@ -1342,6 +1342,10 @@ const WalkRequest kFixedWalks[] = {
     // The column follows the latest run: the value typed after a second
     // run is that run's, and an opened save shows it there.
     {3, 200, std::vector<int>{151, 152, 153, 161, 167, 171}},
+    // Typed into the second run of a column whose first run it made
+    // itself: plugging or resetting the hardware deletes that first run, as
+    // it holds no sensor's data, and the table still shows the second.
+    {9, 300, std::vector<int>{98, 100, 104, 105, 111, 136}},
     // A zoomed graph sends beside the plot only what a line to it needs.
     {2, 200, std::vector<int>{20, 33}},
     {3, 200, std::vector<int>{12, 17}},

@@ -181,8 +181,9 @@ private:
     // that filled the walk.
     bool CloseColumnInBlock(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys);
     void CloseColumn();
-    // Whether the pixel drawn last (a kept point or the seed) lies off that
-    // side of the plot, so that a line from it reaches a stretch there.
+    // Whether a pixel was drawn before (a kept point or the seed) and lies
+    // anywhere but beside the plot on that side, so that the line from it
+    // reaches a stretch there.
     bool LineReachesStretchOn(int side) const;
     // Whether a point of the open column strictly between the two indexes
     // is selected.
