@@ -14,7 +14,6 @@
 // fails and printed with what replays it:
 //   kelvane_app_tests --gtest_filter=UserRoadWalk.* --seed N --steps M [--keep i,j,...]
 #include "app/viewmodels/experiment/BusAdapterFixture.h"
-#include "app/walk/KnownFaults.h"
 #include "app/walk/WalkSteps.h"
 
 #include "app/bridge/workbook/WorkbookStaging.h"
@@ -55,8 +54,11 @@ constexpr int kPlotWidth = 1000;
 constexpr int kPlotHeight = 500;
 
 // The gate timer plugs into the adapter's second port; its second
-// measurement is shown in timing configuration 1 only.
-constexpr char kGateTimerDatasheet[] = R"(    <Sensor ID="23050" Tag="GateTimer" NumInputs="1" DefaultRate="10Hz" MaxRate="1000Hz" MinRate="3600s">
+// measurement is shown in timing configuration 1 only. A photogate timer
+// times gate events and the experiment's clock never follows it; the
+// simulated adapter streams no samples, and a clock that followed one of its
+// sensors would never move.
+constexpr char kGateTimerDatasheet[] = R"(    <Sensor ID="23050" Tag="GateTimer" NumInputs="1" IsPhotogateTimer="1" DefaultRate="10Hz" MaxRate="1000Hz" MinRate="3600s">
       <Measurement ID="0" Type="RawAnalog" DataSize="2"/>
       <Measurement ID="1" Type="RawAnalog" DataSize="2" UKTimingMask="2" MeasType="Time"/>
     </Sensor>
@@ -111,12 +113,21 @@ struct RunModel {
     std::string temperature;
 };
 
+// The values typed into one data set of a column, by row.
+using TypedSet = std::map<int, double>;
+
 struct TypedColumn {
     std::string columnId;
     std::string euid;
     bool runTracked = false;
-    int run = 0;
-    std::map<int, double> rows;
+    // By run for a run-tracked column, whose values belong to their run;
+    // else the column's one set. The table shows the latest.
+    std::map<int, TypedSet> sets;
+
+    // The set the table shows and types into; null when the column has none.
+    TypedSet* Shown() { return sets.empty() ? nullptr : &sets.rbegin()->second; }
+    const TypedSet* Shown() const { return sets.empty() ? nullptr : &sets.rbegin()->second; }
+    int ShownRun() const { return sets.empty() ? 0 : sets.rbegin()->first; }
 };
 
 struct Model {
@@ -392,7 +403,11 @@ private:
                 recorded.temperature = euid;
         }
         m_model.runs.push_back(std::move(recorded));
-        m_runsSinceClean = true;
+        // Each run-tracked column joins the run with a copy of its latest
+        // data set, unless it made that run's set already.
+        for (TypedColumn& column : m_model.columns)
+            if (column.runTracked && column.sets.count(run) == 0)
+                column.sets[run] = column.Shown() != nullptr ? *column.Shown() : TypedSet();
     }
 
     std::optional<AppTestSupport::DecodedEvent> WaitEventFrom(std::size_t first, const std::string& name)
@@ -450,17 +465,21 @@ private:
             return;
         }
         m_model.runs.erase(m_model.runs.begin() + static_cast<std::ptrdiff_t>(which));
+        // A run-tracked column's data set of the run goes with it; when one
+        // is left with none, each gets a fresh first one.
+        bool oneLeftEmpty = false;
         for (TypedColumn& column : m_model.columns)
-            if (column.runTracked && column.run == run)
-                column.rows.clear();
+            if (column.runTracked) {
+                column.sets.erase(run);
+                oneLeftEmpty = oneLeftEmpty || column.sets.empty();
+            }
+        for (TypedColumn& column : m_model.columns)
+            if (column.runTracked && oneLeftEmpty)
+                column.sets.try_emplace(1);
     }
 
     void ResetHardware()
     {
-        if (KnownFaults::IsGuarded(KnownFaults::Fault::ResetHardwareAfterARun) && m_runsSinceClean) {
-            m_log << "reset hardware left out (guard ResetHardwareAfterARun)";
-            return;
-        }
         m_log << "reset hardware";
         Experiment(R"("Function":12)");
         FindTheAdapterAgain();
@@ -514,10 +533,6 @@ private:
             m_log << "no gate timer";
             return;
         }
-        if (shown && m_hidden && KnownFaults::IsGuarded(KnownFaults::Fault::ShowAfterHiding)) {
-            m_log << "show timing left out (guard ShowAfterHiding)";
-            return;
-        }
         const std::string sensor = TimerSensorEuid();
         if (sensor.empty()) {
             Fail("2 (the summary)", "the gate timer in its port is not in the summary: " +
@@ -532,7 +547,6 @@ private:
                                   .value_or(JsonValue());
         if (!IsTrue(set))
             Fail("2 (the summary)", "the timing configuration answered " + Text(set));
-        m_hidden = m_hidden || !shown;
     }
     std::string TimerSensorEuid()
     {
@@ -577,12 +591,23 @@ private:
         column.columnId = columnId;
         column.euid = TextMember(made, "MeasurementEUID");
         column.runTracked = runTracked;
-        column.run = static_cast<int>(KelvanePage::NumberMember(made, "TableRunNumber").value_or(0));
+        const int run = static_cast<int>(KelvanePage::NumberMember(made, "RunNumber").value_or(0));
+        // A run-tracked column starts with an empty data set for every run,
+        // and shows the latest; without a run it makes one.
+        if (runTracked)
+            for (const RunModel& recorded : m_model.runs)
+                column.sets.try_emplace(recorded.number);
+        column.sets.try_emplace(run);
+        if (column.ShownRun() != run) {
+            Fail("1 (typed values)", "code 15 answered run " + std::to_string(run) + " where the latest run is " +
+                                         std::to_string(column.ShownRun()));
+            return;
+        }
         if (column.euid.empty()) {
             Fail("1 (typed values)", "code 15 answered " + Text(made));
             return;
         }
-        m_log << "new " << (runTracked ? "run-tracked " : "") << "column " << index << " (set " << column.run << ")";
+        m_log << "new " << (runTracked ? "run-tracked " : "") << "column " << index << " (set " << run << ")";
         m_model.columns.push_back(std::move(column));
     }
 
@@ -592,14 +617,11 @@ private:
             m_log << "no column to type into";
             return;
         }
-        if (KnownFaults::IsGuarded(KnownFaults::Fault::TypingIntoANewColumn)) {
-            m_log << "typing left out (guard TypingIntoANewColumn)";
-            return;
-        }
         const std::size_t index = step.a % m_model.columns.size();
         TypedColumn& column = m_model.columns[index];
         // The next row below the last one may be typed, or one already there.
-        const int rows = column.rows.empty() ? 0 : column.rows.rbegin()->first + 1;
+        TypedSet* shown = column.Shown();
+        const int rows = shown == nullptr || shown->empty() ? 0 : shown->rbegin()->first + 1;
         const int row = static_cast<int>(step.b % static_cast<unsigned>(rows + 1));
         const double value = static_cast<double>(step.c) / 4.0;
         std::ostringstream text;
@@ -609,11 +631,20 @@ private:
                                                             R"(","DataIndex":)" + std::to_string(row) +
                                                             R"(,"StringValue":")" + text.str() +
                                                             R"(","SetAsNumber":true)");
-        if (KelvanePage::NumberMember(written, "dataError").value_or(-1) != 0) {
-            Fail("1 (typed values)", "code 7 answered " + Text(written));
+        // Without a data set the write is refused (error 2) and stores
+        // nothing; a run-tracked column's goes into the latest run's.
+        const int expected = shown == nullptr ? 2 : 0;
+        const bool intoTheRun = shown == nullptr || !column.runTracked ||
+                                KelvanePage::NumberMember(written, "RunNumber") == column.ShownRun();
+        if (KelvanePage::NumberMember(written, "dataError").value_or(-1) != expected || !intoTheRun) {
+            Fail("1 (typed values)", "code 7 into a column " +
+                                         (shown == nullptr ? std::string("without data set")
+                                                           : "showing run " + std::to_string(column.ShownRun())) +
+                                         " answered " + Text(written));
             return;
         }
-        column.rows[row] = value;
+        if (shown != nullptr)
+            (*shown)[row] = value;
     }
 
     void ReadGraph(const Step& step)
@@ -730,8 +761,8 @@ private:
         return read;
     }
     // A read of the whole run: every sample inside the X window at its
-    // pixel, and (once zoomed reads keep only the plot) no more than one
-    // point beside the plot on each side.
+    // pixel, and beside the plot only the points a line into or out of it
+    // needs.
     void CheckGraphRead(const std::string& graph, const std::string& yAxis, const std::string& data,
                         const std::vector<double>& values, std::pair<double, double> x, std::pair<double, double> y,
                         const char* how)
@@ -753,11 +784,14 @@ private:
                                   kPlotHeight - std::trunc((values[i] - y.first) * kPlotHeight / (y.second - y.first) + 0.5));
         }
         std::vector<std::pair<double, double>> inside;
-        int beside = 0;
+        int left = 0;
+        int right = 0;
         for (std::size_t i = 0; i < xs->AsArray().size(); ++i) {
             const double column = xs->AsArray()[i].AsNumber();
-            if (column < 0 || column > kPlotWidth)
-                ++beside;
+            if (column < 0)
+                ++left;
+            else if (column > kPlotWidth)
+                ++right;
             else
                 inside.emplace_back(column, ys->AsArray()[i].AsNumber());
         }
@@ -770,9 +804,12 @@ private:
                                            ": " + Text(read));
             return;
         }
-        if (!KnownFaults::IsGuarded(KnownFaults::Fault::ZoomedReadKeepsOnlyThePlot) && beside > 2)
-            Fail("1 (runs read back)", std::string("the ") + how + " graph sends " + std::to_string(beside) +
-                                           " points outside the plot");
+        // Left of the plot only the sample the line into it starts from;
+        // right of it the one the line out of it ends on and the run's last,
+        // where a continued read would start its line.
+        if (left > 1 || right > 2)
+            Fail("1 (runs read back)", std::string("the ") + how + " graph sends " + std::to_string(left) +
+                                           " points left of the plot and " + std::to_string(right) + " right of it");
     }
 
     // ---- Files ----
@@ -832,11 +869,6 @@ private:
         const QString source = step.a % 5 == 0 ? kMissingName : kStagedNames[step.a % names];
         const QString destination = kStagedNames[step.b % names];
         const bool exists = m_model.files.count(source) != 0;
-        if (!exists && m_model.files.count(destination) != 0 &&
-            KnownFaults::IsGuarded(KnownFaults::Fault::FailedCopyKeepsTheDestination)) {
-            m_log << method << " from a missing source onto a staged file left out (guard FailedCopyKeepsTheDestination)";
-            return;
-        }
         m_log << method << " " << source.toStdString() << " to " << destination.toStdString();
         const std::map<QString, QByteArray> before = EveryFile();
         const JsonValue moved = Request("FileHandler", method,
@@ -934,7 +966,7 @@ private:
             item["ColumnIndex"] = static_cast<double>(c);
             item["MeasurementEUID"] = column.euid;
             item["UnitType"] = -1;
-            item["RunNumber"] = column.run;
+            item["RunNumber"] = column.ShownRun();
             item["DataGroup"] = column.runTracked ? 1 : 2;
             items[c] = JsonValue(std::move(item));
         }
@@ -983,11 +1015,7 @@ private:
         AfterWorkbookChange();
     }
 
-    void AfterWorkbookChange()
-    {
-        m_runsSinceClean = !m_model.runs.empty();
-        FindTheAdapterAgain();
-    }
+    void AfterWorkbookChange() { FindTheAdapterAgain(); }
 
     // The manager asks the plugged adapter for its sensors again after the
     // hardware was reset: the simulated ports answer as they did.
@@ -1086,7 +1114,7 @@ private:
     {
         bool anyTyped = false;
         for (const TypedColumn& column : m_model.columns)
-            anyTyped = anyTyped || !column.rows.empty();
+            anyTyped = anyTyped || (column.Shown() != nullptr && !column.Shown()->empty());
         if (!anyTyped)
             return;
         const JsonValue read = View(m_model.tableId, R"("Function":5,"DataIndex":0,"NumPoints":1000,"RecordingMode":1,"GetStatistics":false)");
@@ -1097,7 +1125,8 @@ private:
             return;
         }
         for (std::size_t c = 0; c < m_model.columns.size(); ++c) {
-            for (const auto& [row, value] : m_model.columns[c].rows) {
+            const TypedSet* shown = m_model.columns[c].Shown();
+            for (const auto& [row, value] : shown != nullptr ? *shown : TypedSet()) {
                 const JsonArray* column = c < cells->AsArray().size() && cells->AsArray()[c].IsArray()
                                               ? &cells->AsArray()[c].AsArray()
                                               : nullptr;
@@ -1158,11 +1187,6 @@ private:
     Model m_saved;
     QString m_lastSave;
     std::unique_ptr<QTemporaryDir> m_files;
-    // Whether a run was recorded since the workbook was last cleared.
-    bool m_runsSinceClean = false;
-    // Whether the timing measurement was hidden in this walk: the kept
-    // sensor and saved settings may bring it back hidden.
-    bool m_hidden = false;
     std::array<bool, 2> m_inPort = {false, false};
     int m_index = 0;
     int m_sent = 0;
@@ -1304,14 +1328,29 @@ std::optional<WalkRequest> CommandLineWalk()
     return WalkRequestOf(arguments);
 }
 
-// The seeds CI walks, and the shortest walks that showed a fault, which
-// walk it again once its guard is lifted.
+// The seeds CI walks, and the shortest walks that showed a fault.
 const WalkRequest kFixedWalks[] = {
     {1, 200, std::nullopt},
     {2, 200, std::nullopt},
     {3, 200, std::nullopt},
+    // A run-tracked column made after a run types into that run's data
+    // set, and its values go with the run when the user deletes it.
+    {1, 200, std::vector<int>{3, 4, 5, 7}},
+    // A run-tracked column made before any run makes run 1's data set;
+    // deleting the run recorded into it gives the column a fresh one.
+    {2, 200, std::vector<int>{50, 51, 55, 56}},
+    // The column follows the latest run: the value typed after a second
+    // run is that run's, and an opened save shows it there.
+    {3, 200, std::vector<int>{151, 152, 153, 161, 167, 171}},
+    // Typed into the second run of a column whose first run it made
+    // itself: plugging or resetting the hardware deletes that first run, as
+    // it holds no sensor's data, and the table still shows the second.
+    {9, 300, std::vector<int>{98, 100, 104, 105, 111, 136}},
+    // A zoomed graph sends beside the plot only what a line to it needs.
+    {2, 200, std::vector<int>{20, 33}},
+    {3, 200, std::vector<int>{12, 17}},
     // Plug, hide and show the timing measurement, record to a stop
-    // condition: it never stops (ShowAfterHiding).
+    // condition: the experiment's clock must not follow the gate timer.
     {7, 300, std::vector<int>{234, 238, 242, 12}},
 };
 

@@ -126,6 +126,17 @@ void GraphPixelWalk::Finish()
 void GraphPixelWalk::CloseColumn()
 {
     m_column.open = false;
+    if (m_column.side != 0 && !LineReachesStretchOn(m_column.side)) {
+        // Nothing drawn leads out of the plot to the stretch: only the line
+        // into it (or a continued read's seed) needs a point, its last; the
+        // points before merge into the kept point before them.
+        const Point& last = m_column.last;
+        if (m_column.first.index != last.index &&
+            (m_column.first.selected || ColumnSelectsBetween(m_column.first.index, last.index)))
+            Merge(true);
+        Take(last);
+        return;
+    }
     std::array<const Point*, 4> kept{&m_column.first, &m_column.top, &m_column.bottom, &m_column.last};
     std::sort(kept.begin(), kept.end(), [](const Point* a, const Point* b) { return a->index < b->index; });
     const Point* before = nullptr;
@@ -140,6 +151,11 @@ void GraphPixelWalk::CloseColumn()
             return;
         before = point;
     }
+}
+
+bool GraphPixelWalk::LineReachesStretchOn(int side) const
+{
+    return !m_xPixels.empty() && m_mapping.SideOfColumn(m_xPixels.back()) != side;
 }
 
 bool GraphPixelWalk::ColumnSelectsBetween(quint32 after, quint32 before) const

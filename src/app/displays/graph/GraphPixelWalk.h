@@ -72,9 +72,12 @@ struct GraphPixelMapping {
 
 // How the page draws an interface's kept points, which decides the points a
 // read may leave out without changing the pixels drawn. Either way, of a
-// stretch of points on one side outside the plot's columns only its first
-// and its last point are kept: the lines into and out of the plot start
-// there, and nothing between them is drawn.
+// stretch of points on one side outside the plot's columns only the points
+// next to the plot are kept, since no line between two of them crosses it:
+// its last, where the line into the plot starts (and where a continued
+// read's line starts when the read ends in the stretch), and its first only
+// when a line comes to it from a pixel drawn before that is not on its side
+// (a point in the plot, across the plot, or the seed).
 enum class GraphDrawing {
     // Each kept point is a mark of its own: a point is left out only when it
     // falls on the pixel of the point kept before it.
@@ -178,6 +181,10 @@ private:
     // that filled the walk.
     bool CloseColumnInBlock(quint32 firstIndex, const ZDataValue* xs, const ZDataValue* ys);
     void CloseColumn();
+    // Whether a pixel was drawn before (a kept point or the seed) and lies
+    // anywhere but beside the plot on that side, so that the line from it
+    // reaches a stretch there.
+    bool LineReachesStretchOn(int side) const;
     // Whether a point of the open column strictly between the two indexes
     // is selected.
     bool ColumnSelectsBetween(quint32 after, quint32 before) const;

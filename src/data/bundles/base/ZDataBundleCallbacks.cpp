@@ -76,6 +76,12 @@ void ZDataBundle::OnInputDataSetAdded(ZDataInput& input, ZData::ZDataSetAddedEve
     const int mode = input.GetTrackingMode();
     if (mode == 3 || mode == 1) {
         ZData::IDataInfo* before = input.GetDataInfo();
+        // A new run's data set is followed, not a copy standing in for an
+        // older run's (a user-entered column keeps one when a run it made is
+        // deleted): that would take the input off the newer run it shows.
+        if (before != nullptr && before->GetDataGroupType() == args.dataGroupType && args.dataGroupNumber > 0 &&
+            args.dataGroupNumber < before->GetDataGroupNumber())
+            return;
         BindInput(&input, input.GetDataSource(), args.dataSetId, true, false, false);
         if (input.GetDataInfo() != before) {
             ZData::ZInputDataSetChangedEventArgs changed(input.GetBundleIndex(), args.dataSetId, input.GetDataInfo(),

@@ -283,14 +283,17 @@ int SideOf(const QPoint& pixel)
 }
 
 // The data indexes the drawing keeps a chance for: of each stretch of usable
-// points on one side outside the plot's columns its first and its last;
-// inside, every usable point for marks, and for a line, of each run of
-// usable points in one pixel column the first, the first of the topmost and
-// of the bottommost row, and the last.
-std::set<std::size_t> Candidates(const std::vector<std::optional<QPoint>>& pixels, GraphDrawing drawing)
+// points on one side outside the plot's columns its last, and its first when
+// a usable point or the seed off that side comes before it; inside, every
+// usable point for marks, and for a line, of each run of usable points in one
+// pixel column the first, the first of the topmost and of the bottommost row,
+// and the last.
+std::set<std::size_t> Candidates(const std::vector<std::optional<QPoint>>& pixels, GraphDrawing drawing,
+                                 QPoint seed)
 {
     std::set<std::size_t> candidates;
     std::vector<std::size_t> run;
+    bool usableBefore = false;
     auto closeRun = [&] {
         if (run.empty())
             return;
@@ -302,9 +305,13 @@ std::set<std::size_t> Candidates(const std::vector<std::optional<QPoint>>& pixel
             if (pixels[i]->y() > pixels[bottom]->y())
                 bottom = i;
         }
-        if (SideOf(*pixels[run.front()]) == 0)
+        const int side = SideOf(*pixels[run.front()]);
+        if (side == 0)
             candidates.insert({top, bottom});
-        candidates.insert({run.front(), run.back()});
+        if (side == 0 || usableBefore || (seed != kNoSeed && SideOf(seed) != side))
+            candidates.insert(run.front());
+        candidates.insert(run.back());
+        usableBefore = true;
         run.clear();
     };
     for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -318,6 +325,7 @@ std::set<std::size_t> Candidates(const std::vector<std::optional<QPoint>>& pixel
         }
         if (drawing == GraphDrawing::PointsOnly && side == 0) {
             candidates.insert(i);
+            usableBefore = true;
             continue;
         }
         run.push_back(i);
@@ -339,7 +347,7 @@ ExpectedRead ReferenceRead(const std::vector<WalkPoint>& points, const WalkSetup
         const bool usable = x.IsPresent() && y.IsPresent() && !(setup.skipPending && pending);
         pixels.push_back(usable ? TenByTen().PixelOf(x.ToDouble(), y.ToDouble()) : std::nullopt);
     }
-    const std::set<std::size_t> candidates = Candidates(pixels, setup.drawing);
+    const std::set<std::size_t> candidates = Candidates(pixels, setup.drawing, setup.seed);
     ExpectedRead expected;
     if (setup.seed != kNoSeed) {
         expected.xPixels.push_back(setup.seed.x());
@@ -583,6 +591,53 @@ TEST(GraphPixelWalk, ALineOfAFastSignalKeepsAtMostFourPointsAColumnWhereMarksKee
     // 20,000 points over 100 columns.
     EXPECT_LE(lineKept, 4u * 101u);
     EXPECT_GT(marksKept, 10000u);
+}
+
+// Three points left of the plot, one in it, three right of it. Of the left
+// stretch the line into the plot needs only the last; its first is kept
+// when the line comes to it from a seed that is not left of the plot. Of
+// the right stretch the first takes the line out of the plot, and the last
+// stays as the pixel a continued read starts its line from: were the read
+// to end on the first, a later point back in the plot would be joined to
+// the wrong pixel.
+TEST(GraphPixelWalk, OfAStretchBesideThePlotOnlyThePointsALineToThePlotNeedsAreKept)
+{
+    const std::vector<WalkPoint> points = {{-3.0, 1.0}, {-2.0, 9.0}, {-1.0, 2.0}, {5.0, 5.0},
+                                           {12.0, 1.0}, {13.0, 9.0}, {14.0, 3.0}};
+    const struct {
+        const char* what;
+        QPoint seed;
+        std::vector<std::size_t> kept;
+    } cases[] = {
+        {"no seed", kNoSeed, {2, 3, 4, 6}},
+        {"a seed in the plot", QPoint(53, 25), {0, 2, 3, 4, 6}},
+        {"a seed left of the plot", QPoint(0, 25), {2, 3, 4, 6}},
+        {"a seed right of the plot", QPoint(110, 25), {0, 2, 3, 4, 6}},
+    };
+    for (const auto& c : cases) {
+        for (GraphDrawing drawing : {GraphDrawing::PointsOnly, GraphDrawing::ConnectedLine}) {
+            WalkSetup setup;
+            setup.drawing = drawing;
+            setup.seed = c.seed;
+            setup.firstIndex = c.seed == kNoSeed ? 0 : 10;
+            std::vector<double> xs;
+            std::vector<double> ys;
+            if (c.seed != kNoSeed) {
+                xs.push_back(c.seed.x());
+                ys.push_back(c.seed.y());
+            }
+            for (std::size_t i : c.kept) {
+                const QPoint pixel = *TenByTen().PixelOf(points[i].x, points[i].y);
+                xs.push_back(pixel.x());
+                ys.push_back(pixel.y());
+            }
+            const JsonObject result = Walk(points, setup);
+            const std::string what =
+                std::string(c.what) + (drawing == GraphDrawing::PointsOnly ? ", points only" : ", line");
+            EXPECT_EQ(Numbers(result.at(GraphKeys::XPixels)), xs) << what;
+            EXPECT_EQ(Numbers(result.at(GraphKeys::YPixels)), ys) << what;
+        }
+    }
 }
 
 TEST(GraphPixelWalk, ALiveReadContinuesFromThePixelThePreviousOneEndedOn)

@@ -749,8 +749,9 @@ protected:
 
     // The pixels a read of X from minimum to maximum keeps, Y 0..10 over 50
     // rows: of each stretch of samples left or right of the plot's columns
-    // (0 to 1000) its first and its last, and inside every sample, at most
-    // two to a column at this density, less those on the pixel before.
+    // (0 to 1000) its last, and its first when a line comes to it from a
+    // pixel kept before; inside every sample, at most two to a column at
+    // this density, less those on the pixel before.
     static std::vector<QPoint> ExpectedPixels(double minimum, double maximum)
     {
         const double scale = kPlotWidth / (maximum - minimum);
@@ -767,7 +768,7 @@ protected:
             const int side = pixel.x() < 0 ? -1 : pixel.x() > kPlotWidth ? 1 : 0;
             if (side != stretchSide && stretchSide != 0)
                 keep(stretchLast);
-            if (side == 0 || side != stretchSide)
+            if (side == 0 || (side != stretchSide && !kept.empty()))
                 keep(pixel);
             stretchSide = side;
             stretchLast = pixel;
