@@ -8,6 +8,7 @@
 #include "data/bundles/kinds/IDataBundle2D.h"
 #include "data/bundles/base/ZBundleEventArgs.h"
 #include "data/bundles/selections/ZSelectionEventArgs.h"
+#include "data/inputs/ZDataInput.h"
 #include "data/inputs/ZDataInputEventArgs.h"
 #include "data/values/ZDataValue.h"
 
@@ -197,7 +198,7 @@ bool ZCurveFitEngine::ReadPoints(ZData::IDataBundle* bundle, bool weighted)
             m_points.x.push_back(x);
             m_points.y.push_back(y);
             if (weighted) {
-                double error = bundle->GetInputErrorValue(1, static_cast<int>(start + j), 0);
+                double error = bundle->GetInputErrorValue(1, static_cast<int>(start + j), ZDataInput::LowerLimit);
                 if (!IsUsableDouble(error))
                     error = 0.0;
                 m_points.yErrors.push_back(error);

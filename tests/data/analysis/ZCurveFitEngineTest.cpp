@@ -7,6 +7,7 @@
 #include "data/bundles/base/ZBundleEventArgs.h"
 #include "data/bundles/kinds/ZDataBundleCurveFit.h"
 #include "data/datasets/OwnerThread.h"
+#include "data/inputs/ZDataInput.h"
 #include "data/values/ZDataValue.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +41,11 @@ public:
     bool HasSelections() override { return selection; }
     bool IsInputDateTime(int i) override { return offsets[i] != 0; }
     double GetInputTimeOffset(int i) override { return offsets[i]; }
+    // The sides as the bundle's inputs number them.
     double GetInputErrorValue(int, int row, int which) override
     {
-        return which == 0 && row < errors.size() ? errors[row] : 0.0;
+        const QVector<double>& side = which == ZDataInput::LowerLimit ? errors : upperErrors;
+        return which >= 0 && row < side.size() ? side[row] : 0.0;
     }
 
     void Add(double x, double y, quint32 xFlags = 0, quint32 yFlags = 0)
@@ -57,7 +60,8 @@ public:
 
     QVector<ZDataValue> xs;
     QVector<ZDataValue> ys;
-    QVector<double> errors;
+    QVector<double> errors;  // lower side
+    QVector<double> upperErrors;
     double offsets[2] = {0.0, 0.0};
     bool selection = false;
     bool failRead = false;
@@ -207,6 +211,8 @@ TEST_F(CurveFitEngineTest, AWeightedLineWeighsByTheLowerErrors)
     for (int i = 0; i < 4; ++i)
         source->Add(x[i], y[i]);
     source->errors = {0.01, 0.01, 0.01, 1e6};
+    // Upper errors that would pull the line to the far point.
+    source->upperErrors = {1e6, 1e6, 1e6, 0.01};
     ASSERT_EQ(Fit(ZCurveFitType::Polynomial, Parameters({0, 0}), 2, true), 0);
     const QVector<ZCurveFitParameter> p = fit->GetParameters();
     EXPECT_NEAR(p[0].value, 1.0, 1e-9);
