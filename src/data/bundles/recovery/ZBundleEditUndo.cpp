@@ -128,9 +128,12 @@ int ZBundleEditUndo::DeleteInputRanges(const std::vector<ZBundleIndexRange>& ran
         ZDataInput* input = m_bundle.GetInput(range.inputIndex);
         if (input == nullptr || input->GetDataSource() == nullptr || range.firstIndex < 0 || range.lastIndex < range.firstIndex)
             continue;
-        int first = 0;
-        int last = 0;
-        ToInputRows(*input, range.firstIndex, range.lastIndex, first, last);
+        // A whole-input scan reads aligned rows; a selection already holds
+        // the input's own rows, which must not be mapped a second time.
+        int first = range.firstIndex;
+        int last = range.lastIndex;
+        if (range.wholeInputScan)
+            ToInputRows(*input, range.firstIndex, range.lastIndex, first, last);
         auto same = std::find_if(byDataSet.begin(), byDataSet.end(), [&](const DataSetRanges& entry) {
             return SameData(entry.input->GetSourceToken(), input->GetSourceToken());
         });

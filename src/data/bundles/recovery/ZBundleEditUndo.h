@@ -28,9 +28,9 @@ public:
     // Nothing is pushed for an empty list.
     void PushExclusionGroup(const QList<ZBundleEditRecord>& records);
 
-    // Deletes the ranges (bad inputs skipped), ranges of inputs on one data
-    // set joined where they touch, as one group; the first failure is
-    // answered.
+    // Deletes the ranges (bad inputs skipped; the rows of a whole-input scan
+    // mapped to the input's own), ranges of inputs on one data set joined
+    // where they touch, as one group; the first failure is answered.
     int DeleteInputRanges(const std::vector<ZBundleIndexRange>& ranges);
 
 private:

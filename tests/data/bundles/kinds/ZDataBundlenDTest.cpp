@@ -3,6 +3,7 @@
 #include "data/bundles/kinds/ZDataBundlenD.h"
 #include "data/bundles/selections/ZSelection.h"
 #include "data/bundles/selections/ZSelectionEventArgs.h"
+#include "data/datasets/EditTestSupport.h"
 
 #include "core/events/ZDelegate.h"
 #include "core/events/ZEventHandlerHost.h"
@@ -283,6 +284,48 @@ TEST_F(TableSelectionsTest, ExcludingSelectedRowsSkipsIndexesThatNameNoInput)
     EXPECT_EQ(table->UndoExclude(), 0);
     EXPECT_EQ(table->UndoExclude(), 0);
     EXPECT_EQ(ExcludedRows(0), std::vector<bool>(6, false));
+}
+
+// A table aligned by time: a column sampled twice a second next to one
+// sampled once a second. A selection of table rows holds the fast column's
+// own rows at those times, and every edit of the selection takes those rows.
+TEST_F(TableSelectionsTest, SelectedRowsOfAFasterColumnAreItsRowsAtTheSelectedTimes)
+{
+    table->ZDataBundle::SetAlignmentMode(3);
+    AddEditableInput(6);
+    auto* fast = new InputTests::FakeMeasurement();
+    TestSupport::SegmentPoints points;
+    for (int k = 0; k <= 10; ++k) {
+        points.independent.push_back(0.5 * k);
+        points.dependent.push_back(100.0 + k);
+    }
+    fast->currentDataSet = fast->AdoptDataSet(TestSupport::MakeEditDataSet({points}));
+    repository->AddDataSource(fast);
+    ASSERT_EQ(table->AddInput(ZDataToken(fast->GetEUID(), fast->currentDataSet, 1000, -1)), 1);
+    table->ProcessPendingChanges();
+    auto* stored = dynamic_cast<ZDataSet*>(fast->GetDataSet(fast->currentDataSet));
+    ASSERT_NE(stored, nullptr);
+    const auto storedPoints = [&](bool excludedOnly) {
+        std::vector<double> values;
+        for (const TestSupport::PointRead& point : TestSupport::ReadPoints(*stored)) {
+            if (!excludedOnly || (point.dependent.GetAttributes() & ZDataValue::Excluded) != 0)
+                values.push_back(point.dependent.ToDouble());
+        }
+        return values;
+    };
+
+    // Table rows 1 and 2 are the times 1 s and 2 s: the fast column's
+    // values 102 to 104.
+    Face().GetInputSelection(1, 1, 2);
+    ASSERT_EQ(table->ExcludeSelectedData({1}), 0);
+    EXPECT_EQ(storedPoints(true), std::vector<double>({102, 103, 104}));
+    ASSERT_EQ(table->UndoExclude(), 0);
+    EXPECT_EQ(storedPoints(true), std::vector<double>());
+
+    ASSERT_EQ(table->DeleteSelectedData({1}), 0);
+    table->ProcessPendingChanges();
+    EXPECT_EQ(storedPoints(false), std::vector<double>({100, 101, 105, 106, 107, 108, 109, 110}))
+        << "only the selected times go";
 }
 
 TEST_F(TableSelectionsTest, SelectedDeletionsTakeTheWholeRangeOrItsExcludedRows)
