@@ -246,11 +246,13 @@ void ZDataBundle::OnInputSourceChanged(ZDataInput& input, ZData::IDataSource* ol
 void ZDataBundle::OnInputDataSetChanged(ZDataInput& input, ZData::IDataInfo* oldDataSet)
 {
     ComputeEffectiveAlignmentMode();
+    // The input shows its new data set's selections and preview before its
+    // listeners hear of the change.
+    ApplyScopeSelections(input);
+    ApplyPreview(input);
     ZData::ZInputDataSetChangedEventArgs args(input.GetBundleIndex(), input.GetSourceToken().GetDataSetID(),
                                               input.GetDataInfo(), oldDataSet);
     RaiseInputDataSetChanged(args);
-    ApplyScopeSelections(input);
-    ApplyPreview(input);
 }
 
 void ZDataBundle::RaiseBindingEvents(ZDataInput& input, ZData::IDataSource* oldSource, ZData::IDataInfo* oldDataSet)

@@ -1,7 +1,10 @@
 #include "data/bundles/base/BundleTestSupport.h"
 
+#include "core/events/ZDelegate.h"
+#include "core/events/ZEventHandlerHost.h"
 #include "data/adapters/ZDataAdapterTypes.h"
 #include "data/adapters/ZPreviewDataFixedValueAdapter.h"
+#include "data/bundles/base/ZBundleEventArgs.h"
 #include "data/bundles/recovery/ZRecoverableDataListener.h"
 #include "data/calculated/CalculationInputsSupport.h"
 #include "data/calculated/CalculationTestSupport.h"
@@ -19,6 +22,7 @@
 
 #include <QtCore/QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -234,6 +238,36 @@ TEST_F(PreviewTest, BeforeAStartOnlyAnInputOnTheCollectedRunGetsASlidingWindow)
     // The same choice again leaves the installed adapter in place.
     Start(4, 0.0, false, run);
     EXPECT_EQ(bundle->GetInput(0)->FindAdapterOfType(ZDataAdapterType::PreviewSlidingWindow, true), window);
+}
+
+// Listeners of a changed data set see the input as it now is, preview
+// included: here the new data set is not the collected run, so none.
+TEST_F(PreviewTest, AListenerOfAChangedDataSetSeesTheInputsNewPreview)
+{
+    const QUuid run = AddLiveInput(ZDataSourceType::SensorMeasurement);
+    Start(4, 0.0, false, run);
+    ASSERT_EQ(PreviewOf(0), ZDataAdapterType::PreviewSlidingWindow);
+    auto& column = dynamic_cast<FakeMeasurement&>(*bundle->GetInput(0)->GetMeasurement());
+    ZDataToken other = bundle->GetInput(0)->GetSourceToken();
+    other.SetDataSetID(column.AddDataSet(3));
+
+    struct Listener : ZEventHandlerHost {
+        std::function<int(int)> previewOf;
+        std::vector<int> previews;
+        void OnChanged(ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs& args)
+        {
+            previews.push_back(previewOf(args.inputIndex));
+        }
+    } listener;
+    listener.previewOf = [this](int i) { return PreviewOf(i); };
+    bundle->InputDataSetChanged.AddHandler(
+        ZTwoArgDelegate<Listener, Listener, ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs&>(
+            &listener, &Listener::OnChanged));
+    bundle->SetInputSource(0, other);
+    bundle->InputDataSetChanged.RemoveHandler(
+        ZTwoArgDelegate<Listener, Listener, ZData::IDataBundle&, ZData::ZInputDataSetChangedEventArgs&>(
+            &listener, &Listener::OnChanged));
+    EXPECT_EQ(listener.previews, std::vector<int>{0});
 }
 
 TEST_F(PreviewTest, AnInputWhoseRunIsNoLongerLiveLosesItsPreview)
